@@ -1,0 +1,30 @@
+# Installs every Debian package the project needs that is missing, then configures
+# and builds into build/. Sourced by ./test.sh and ./ardelka.sh.
+
+ARDELKA_PACKAGES=(
+  cmake g++ make pkg-config
+  libicu-dev libgtest-dev libgmock-dev libbenchmark-dev
+  qt6-base-dev libgl-dev qt6-translations-l10n
+  fonts-dejavu-core
+  xvfb xauth xdotool x11-utils imagemagick
+)
+
+ardelka_install_missing() {
+  local missing=() p
+  for p in "${ARDELKA_PACKAGES[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+      missing+=("$p")
+    fi
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing: ${missing[*]}"
+  local sudo=()
+  [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+  "${sudo[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+ardelka_build() {
+  cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
+  cmake --build build -j2
+}

@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Sets up everything on a fresh Debian machine, builds, and runs every test.
+set -euo pipefail
+cd "$(dirname "$0")"
+source scripts/setup.sh
+ardelka_install_missing
+ardelka_build
+cd build
+ctest --output-on-failure -j2 --timeout 300
