@@ -1,0 +1,214 @@
+#include "Texts.h"
+#include "Unicode.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+
+namespace ardelka {
+namespace {
+
+using namespace std::literals;
+
+constexpr std::u16string_view kWindows = u"\\:";
+
+TEST(CaptionText, NamePartAfterLastBackslashOrColon)
+{
+    struct Row {
+        std::u16string_view file;
+        bool modified;
+        std::u16string_view caption;
+    };
+    const Row rows[] = {
+        {u"", false, u"Bez názvu - Ardelka"},
+        {u"", true, u"* Bez názvu - Ardelka"},
+        {u"C:\\Texty\\dopis.txt", false, u"dopis.txt - Ardelka"},
+        {u"C:\\Texty\\dopis.txt", true, u"* dopis.txt - Ardelka"},
+        {u"D:ukol.txt", false, u"ukol.txt - Ardelka"},
+        {u"dopis.txt", true, u"* dopis.txt - Ardelka"},
+        {u"C:/Texty/dopis.txt", false, u"/Texty/dopis.txt - Ardelka"},
+        {u"C:\\Texty\\", false, u" - Ardelka"},
+        {u"C:\\Texty\\", true, u"*  - Ardelka"},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(CaptionText(row.file, row.modified, kWindows), row.caption) << ToUtf8(row.file);
+    }
+}
+
+TEST(CaptionText, SlashSeparatesOnLinux)
+{
+    EXPECT_EQ(CaptionText(u"/home/jan/dopis.txt", false, u"/"), u"dopis.txt - Ardelka");
+    EXPECT_EQ(CaptionText(u"C:\\Texty\\dopis.txt", true, u"/"), u"* C:\\Texty\\dopis.txt - Ardelka");
+    EXPECT_EQ(CaptionText(u"/home/jan/", false, u"/"), u" - Ardelka");
+#ifndef _WIN32
+    EXPECT_EQ(CaptionText(u"/tmp/a b.txt", true), u"* a b.txt - Ardelka");
+    EXPECT_EQ(CaptionText(u"", false), u"Bez názvu - Ardelka");
+#endif
+}
+
+TEST(StatusText, FillsThePatternWithPlainDecimals)
+{
+    EXPECT_EQ(StatusText(1, 1, u"Neznámé"), u"  Řádek 1, Sloupec 1          |    Neznámé");
+    EXPECT_EQ(StatusText(4, 12, u"UTF-8 s BOM"), u"  Řádek 4, Sloupec 12          |    UTF-8 s BOM");
+    EXPECT_EQ(StatusText(65536, 1234567, u"ANSI"), u"  Řádek 65536, Sloupec 1234567          |    ANSI");
+    EXPECT_EQ(StatusText(5000000000LL, 70000, u""), u"  Řádek 5000000000, Sloupec 70000          |    ");
+}
+
+TEST(ApplicationTitle, FileNameCutAtFirstDotAndLowerCased)
+{
+    struct Row {
+        std::u16string_view path;
+        std::u16string_view separators;
+        std::u16string_view title;
+    };
+    const Row rows[] = {
+        {u"C:\\Apps\\ARDELKA.EXE", kWindows, u"Ardelka"},
+        {u"C:ARDELKA.EXE", kWindows, u"Ardelka"},
+        {u"/usr/bin/ardelka", u"/", u"ardelka"},
+        {u"/opt/My.App.exe", u"/", u"My"},
+        {u"/opt/ŽLUŤOUČKÝ.bin", u"/", u"Žluťoučký"},
+        {u"/opt/.hidden", u"/", u""},
+        {u"/opt/aBC1-X", u"/", u"abc1-x"},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(ApplicationTitle(row.path, row.separators), row.title) << ToUtf8(row.path);
+    }
+}
+
+TEST(InnermostMessage, FollowsNestedErrors)
+{
+    const auto caught = [](auto&& thrower) -> std::string {
+        try {
+            thrower();
+        } catch (const std::exception& e) {
+            return InnermostMessage(e);
+        }
+        return "nothing thrown";
+    };
+    EXPECT_EQ(caught([] { throw std::runtime_error("plain"); }), "plain");
+    EXPECT_EQ(caught([] {
+                  try {
+                      try {
+                          throw std::runtime_error("inner");
+                      } catch (...) {
+                          std::throw_with_nested(std::runtime_error("middle"));
+                      }
+                  } catch (...) {
+                      std::throw_with_nested(std::logic_error("outer"));
+                  }
+              }),
+              "inner");
+    EXPECT_EQ(caught([] {
+                  try {
+                      throw std::runtime_error("");
+                  } catch (...) {
+                      std::throw_with_nested(std::runtime_error("outer"));
+                  }
+              }),
+              "outer");
+    EXPECT_EQ(caught([] {
+                  try {
+                      throw 42;
+                  } catch (...) {
+                      std::throw_with_nested(std::runtime_error("outer"));
+                  }
+              }),
+              "outer");
+}
+
+TEST(ErrorBoxText, FullStopAfterCharactersAboveTheFullStop)
+{
+    struct Row {
+        std::u16string_view message;
+        std::u16string_view shown;
+    };
+    const Row rows[] = {
+        {u"abc", u"abc."},   {u"abc.", u"abc."}, {u"abc!", u"abc!"}, {u"(x)", u"(x)"},
+        {u"a/", u"a/."},     {u"a-", u"a-"},     {u"a ", u"a "},     {u"", u""},
+        {u"Chyba č", u"Chyba č."},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(ErrorBoxText(row.message), row.shown) << ToUtf8(row.message);
+    }
+}
+
+TEST(CopyrightLine, YearsCompanyAndRights)
+{
+    EXPECT_EQ(CopyrightLine(2011, 2026, u"Kavrin", u""), u"Copyright © 2011-2026 Kavrin. .");
+    EXPECT_EQ(CopyrightLine(2011, 2026, u"Kavrin", u"X"), u"Copyright © 2011-2026 Kavrin. X.");
+    EXPECT_EQ(CopyrightLine(65535, 7, u"Vaše firma", u"Všechna práva vyhrazena"),
+              u"Copyright © 65535-7 Vaše firma. Všechna práva vyhrazena.");
+}
+
+TEST(VersionLine, FourNumbersInPlainDecimal)
+{
+    EXPECT_EQ(VersionLine(1, 0, 0, 3), u"Verze: 1.0.0. (Build: 3)");
+    EXPECT_EQ(VersionLine(0, 0, 0, 0), u"Verze: 0.0.0. (Build: 0)");
+    EXPECT_EQ(VersionLine(65535, 65535, 65535, 65535), u"Verze: 65535.65535.65535. (Build: 65535)");
+}
+
+TEST(FormatTimeDate, TwoDigitFieldsAndTheLocaleSeparator)
+{
+    const LocalDateTime morning{2025, 3, 7, 9, 5};
+    EXPECT_EQ(FormatTimeDate(morning, u":"), u"09:05 07.03.2025");
+    EXPECT_EQ(FormatTimeDate(morning, u""), u"0905 07.03.2025");
+    EXPECT_EQ(FormatTimeDate(morning, u" h "), u"09 h 05 07.03.2025");
+    EXPECT_EQ(FormatTimeDate({1999, 12, 31, 23, 59}, u"."), u"23.59 31.12.1999");
+    EXPECT_EQ(FormatTimeDate({987, 1, 1, 0, 0}, u":"), u"00:00 01.01.0987");
+}
+
+TEST(StrToIntDef, RunTimeLibraryConversion)
+{
+    constexpr int def = -1;
+    struct Row {
+        std::u16string_view text;
+        int value;
+    };
+    const Row rows[] = {
+        {u"12", 12},
+        {u"  12", 12},
+        {u"+7", 7},
+        {u"-1", -1},
+        {u"007", 7},
+        {u"$1A", 26},
+        {u"x1a", 26},
+        {u"X1A", 26},
+        {u"0x10", 16},
+        {u"0X10", 16},
+        {u"-$10", -16},
+        {u"$7FFFFFFF", 2147483647},
+        {u"$FFFFFFFF", -1},
+        {u"$80000000", -2147483647 - 1},
+        {u"$000000001", 1},
+        {u"2147483647", 2147483647},
+        {u"-2147483648", -2147483647 - 1},
+        {u"0", 0},
+        {u"-0", 0},
+        {u"12\0x"sv, 12}, // the text ends at a NUL
+        // Everything below is not a number and gives the default.
+        {u"12 ", def},
+        {u"1e3", def},
+        {u"", def},
+        {u" ", def},
+        {u"-", def},
+        {u"+-1", def},
+        {u"\t12", def},
+        {u"2147483648", def},
+        {u"-2147483649", def},
+        {u"99999999999999999999", def},
+        {u"$", def},
+        {u"0x", def},
+        {u"$100000000", def},
+        {u"$G", def},
+        {u"abc", def},
+        {u"１２", def},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(StrToIntDef(row.text, def), row.value) << ToUtf8(row.text);
+    }
+    EXPECT_EQ(StrToIntDef(u"x", 77), 77);
+}
+
+} // namespace
+} // namespace ardelka
