@@ -1,0 +1,180 @@
+#include "Search.h"
+#include "Unicode.h"
+
+#include <gtest/gtest.h>
+#include <unicode/uchar.h>
+
+#include <optional>
+#include <random>
+#include <string>
+
+namespace ardelka {
+namespace {
+
+constexpr std::optional<std::size_t> kNone = std::nullopt;
+
+SearchOptions Options(bool down, bool matchCase = false, bool wholeWord = false)
+{
+    SearchOptions options;
+    options.down = down;
+    options.matchCase = matchCase;
+    options.wholeWord = wholeWord;
+    return options;
+}
+
+TEST(SearchStep, Table)
+{
+    struct Row {
+        const char* what;
+        std::u16string_view text;
+        std::size_t selStart;
+        std::size_t selLength;
+        std::u16string_view pattern;
+        SearchOptions options;
+        std::optional<std::size_t> found;
+    };
+    const Row rows[] = {
+        {"down from the caret", u"abc abc", 0, 0, u"abc", Options(true), 0},
+        {"down starts after the selection", u"abc abc", 0, 3, u"abc", Options(true), 4},
+        {"down must not overlap the selection", u"aaaa", 0, 1, u"aa", Options(true), 1},
+        {"down at the end finds nothing", u"abc", 3, 0, u"abc", Options(true), kNone},
+        {"no wrap-around down", u"abc x", 1, 0, u"abc", Options(true), kNone},
+        {"up must end before the selection", u"abc abc", 4, 3, u"abc", Options(false), 0},
+        {"up at the start finds nothing", u"abc", 0, 0, u"abc", Options(false), kNone},
+        {"up with the caret shorter than the pattern", u"abcabc", 2, 0, u"abc", Options(false), kNone},
+        {"up ending exactly at the caret", u"xabc", 4, 0, u"abc", Options(false), 1},
+        {"no wrap-around up", u"x abc", 4, 0, u"abc", Options(false), kNone},
+        {"empty pattern", u"abc", 0, 0, u"", Options(true), kNone},
+        {"empty text", u"", 0, 0, u"a", Options(true), kNone},
+        {"pattern longer than text", u"ab", 0, 0, u"abc", Options(true), kNone},
+        {"selection start past the end, down", u"abc", 99, 5, u"c", Options(true), kNone},
+        {"selection start past the end, up", u"abc", 99, 5, u"c", Options(false), 2},
+        {"huge selection length", u"abc", 1, std::size_t(-1), u"c", Options(true), kNone},
+        {"ignoring case finds upper in lower", u"xx ABC", 0, 0, u"abc", Options(true), 3},
+        {"match case skips the other case", u"ABC abc", 0, 0, u"abc", Options(true, true), 4},
+        {"č finds Č", u"ČEŠTINA", 0, 0, u"č", Options(true), 0},
+        {"Č finds č", u"čeština", 0, 0, u"Č", Options(true), 0},
+        {"match case keeps č and Č apart", u"Čč", 0, 0, u"č", Options(true, true), 1},
+        {"no accent folding", u"cČ", 0, 0, u"č", Options(true), 1},
+        {"whole word after a blank, before a full stop", u"x abc.", 0, 0, u"abc", Options(true, false, true), 2},
+        {"whole word in parentheses", u"(abc)", 0, 0, u"abc", Options(true, false, true), 1},
+        {"whole word not inside a word", u"xabc", 0, 0, u"abc", Options(true, false, true), kNone},
+        {"whole word not before a digit", u"abc1", 0, 0, u"abc", Options(true, false, true), kNone},
+        {"whole word skips to the next word", u"abcd abc", 0, 0, u"abc", Options(true, false, true), 5},
+        {"whole word up", u"abc abcd", 8, 0, u"abc", Options(false, false, true), 0},
+        {"whole word with case", u"ABC abc", 0, 0, u"abc", Options(true, true, true), 4},
+        {"whole word after a Czech letter is no word start", u"žabc abc", 0, 0, u"abc",
+         Options(true, false, true), 5},
+        {"a pattern starting with a full stop is never a whole word", u"x .abc", 0, 0, u".abc",
+         Options(true, false, true), kNone},
+        {"same pattern without whole word", u"x .abc", 0, 0, u".abc", Options(true), 2},
+        {"a CR LF is no word", u"a\r\nabc\r\n", 0, 0, u"abc", Options(true, false, true), 3},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(SearchStep(row.text, row.selStart, row.selLength, row.pattern, row.options), row.found)
+            << row.what;
+    }
+}
+
+TEST(SearchStep, RepeatedUpMovesBackOneOccurrenceAtATime)
+{
+    const std::u16string text = u"a.a..aa";
+    std::size_t caret = text.size();
+    std::vector<std::size_t> visited;
+    while (const auto found = SearchStep(text, caret, 0, u"a", Options(false))) {
+        visited.push_back(*found);
+        caret = *found; // the selection is the occurrence; the next step ends before it
+    }
+    EXPECT_EQ(visited, (std::vector<std::size_t>{6, 5, 2, 0}));
+}
+
+bool IsWordUnit(char16_t unit)
+{
+    switch (u_charType(unit)) {
+    case U_UPPERCASE_LETTER:
+    case U_LOWERCASE_LETTER:
+    case U_TITLECASE_LETTER:
+    case U_MODIFIER_LETTER:
+    case U_OTHER_LETTER:
+    case U_DECIMAL_DIGIT_NUMBER:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The search step as written: every candidate in order, compared unit by unit.
+std::optional<std::size_t> NaiveStep(std::u16string_view t, std::size_t s, std::size_t l,
+                                     std::u16string_view p, const SearchOptions& o)
+{
+    const long long n = static_cast<long long>(t.size());
+    const long long m = static_cast<long long>(p.size());
+    if (m == 0 || n == 0) {
+        return std::nullopt;
+    }
+    const long long start = std::min<long long>(static_cast<long long>(s), n);
+    const long long end = std::min<long long>(start + static_cast<long long>(l), n);
+    const auto matches = [&](long long at) {
+        if (o.wholeWord) {
+            if (!IsWordUnit(t[at]) || (at > 0 && IsWordUnit(t[at - 1]))) {
+                return false;
+            }
+            if (at + m < n && IsWordUnit(t[at + m])) {
+                return false;
+            }
+        }
+        for (long long i = 0; i < m; ++i) {
+            const char16_t a = t[at + i];
+            const char16_t b = p[i];
+            if (o.matchCase ? a != b : u_toupper(a) != u_toupper(b)) {
+                return false;
+            }
+        }
+        return true;
+    };
+    if (o.down) {
+        for (long long at = end; at <= n - m; ++at) {
+            if (matches(at)) {
+                return static_cast<std::size_t>(at);
+            }
+        }
+    } else {
+        for (long long at = start - m; at >= 0; --at) {
+            if (matches(at)) {
+                return static_cast<std::size_t>(at);
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+TEST(SearchStep, AgreesWithTheNaiveStepOnRandomTexts)
+{
+    const std::u16string alphabet = u"aAbč Č1.\xD83D";
+    std::mt19937 random(20250307);
+    const auto randomText = [&](std::size_t maxLength) {
+        std::u16string text(random() % (maxLength + 1), u' ');
+        for (char16_t& unit : text) {
+            unit = alphabet[random() % alphabet.size()];
+        }
+        return text;
+    };
+    int found = 0;
+    for (int round = 0; round < 3000; ++round) {
+        const std::u16string text = randomText(12);
+        const std::u16string pattern = randomText(3);
+        const std::size_t s = random() % (text.size() + 2);
+        const std::size_t l = random() % 4;
+        for (int bits = 0; bits < 8; ++bits) {
+            const SearchOptions options = Options(bits & 1, bits & 2, bits & 4);
+            const auto expected = NaiveStep(text, s, l, pattern, options);
+            ASSERT_EQ(SearchStep(text, s, l, pattern, options), expected)
+                << ToUtf8(text) << " | " << ToUtf8(pattern) << " s=" << s << " l=" << l << " bits=" << bits;
+            found += expected.has_value();
+        }
+    }
+    EXPECT_GT(found, 1000); // the cases must not all be trivial misses
+}
+
+} // namespace
+} // namespace ardelka
