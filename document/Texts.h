@@ -23,7 +23,8 @@ std::u16string CaptionText(std::u16string_view fileName, bool modified,
 std::u16string StatusText(long long line, long long column, std::u16string_view encodingName);
 
 // The application's title from its executable's path: the file name without its
-// folder, cut at its first dot, every letter after the first in lower case.
+// folder, cut at its first dot, every letter after the first in lower case
+// (each UTF-16 unit mapped on its own, so the length never changes).
 std::u16string ApplicationTitle(std::u16string_view executablePath,
                                 std::u16string_view separators = kPathSeparators);
 
@@ -54,6 +55,7 @@ std::u16string FormatTimeDate(const LocalDateTime& when, std::u16string_view tim
 
 // The run-time library's integer conversion: blanks, one sign, decimal digits or
 // hex after "$", "x" or "0x"; nothing may follow. Anything else gives def.
+// Hex takes all 32 bits ("$FFFFFFFF" is -1); an embedded NUL ends the text.
 int StrToIntDef(std::u16string_view text, int def);
 
 } // namespace ardelka
