@@ -8,6 +8,7 @@
 namespace ardelka {
 
 // The full path of a file name, expanded against the working directory.
+// "." and ".." are resolved textually; symbolic links are not followed.
 std::u16string ExpandFileName(std::u16string_view fileName);
 
 // Reads all bytes of a regular file. Throws EFOpenError ("Cannot open file "%s". %s")
@@ -20,5 +21,19 @@ Bytes ReadWholeFile(std::u16string_view fileName);
 // EFCreateError ("Cannot create file "%s". %s") or EWriteError
 // ("Stream write error[: reason]").
 void WriteWholeFile(std::u16string_view fileName, ByteView preamble, ByteView bytes);
+
+namespace detail {
+
+// System calls of WriteWholeFile that a test can make fail.
+enum class FileCall { Write, Fsync, Rename, Chown };
+
+// From now on, the n-th call (counting from 1) of `call` made by WriteWholeFile
+// fails with `error` instead of running. Replaces any earlier fault and restarts
+// the counts. Only tests call this; without it nothing is ever faked.
+void InjectFileFault(FileCall call, int n, int error);
+// Removes the fault; reports whether it was hit since it was injected.
+bool ClearFileFault();
+
+} // namespace detail
 
 } // namespace ardelka

@@ -1,0 +1,534 @@
+#include "Files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstddef>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "Errors.h"
+#include "Unicode.h"
+
+namespace ardelka {
+
+// ---------------------------------------------------------------------------
+// Fault injection for the tests of the write.
+
+namespace detail {
+namespace {
+
+struct FileFault {
+    bool active = false;
+    FileCall call = FileCall::Write;
+    int n = 0;
+    int error = 0;
+    int seen = 0;
+    bool hit = false;
+};
+
+FileFault fault;
+
+// True, with errno set, when the injected fault takes this call.
+bool Faulted(FileCall call)
+{
+    if (!fault.active || fault.call != call || ++fault.seen != fault.n)
+        return false;
+    fault.hit = true;
+    errno = fault.error;
+    return true;
+}
+
+} // namespace
+
+void InjectFileFault(FileCall call, int n, int error)
+{
+    fault = FileFault{true, call, n, error, 0, false};
+}
+
+bool ClearFileFault()
+{
+    const bool hit = fault.hit;
+    fault = FileFault{};
+    return hit;
+}
+
+} // namespace detail
+
+namespace {
+
+using detail::FileCall;
+using detail::Faulted;
+
+// Files of this size or more do not fit the editor's buffer, whose length is a signed 32-bit count.
+constexpr std::uint64_t kMaxFileSize = std::uint64_t{1} << 31;
+// One read or write call moves at most this much; the kernel caps a call just below 2 GiB anyway.
+constexpr std::size_t kMaxChunk = std::size_t{1} << 30;
+// Symbolic links followed before giving up, as the kernel does.
+constexpr int kMaxLinkHops = 40;
+
+// ---------------------------------------------------------------------------
+// Messages.
+
+// The system's text for an error, without a final full stop or line break:
+// the error box adds its own full stop.
+std::string Reason(int error)
+{
+    std::string text = std::generic_category().message(error);
+    while (!text.empty() && (text.back() == '.' || text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
+        text.pop_back();
+    return text;
+}
+
+[[noreturn]] void ThrowOpenError(std::u16string_view fileName, int error)
+{
+    throw EFOpenError("Cannot open file \"" + ToUtf8(ExpandFileName(fileName)) + "\". " + Reason(error));
+}
+
+[[noreturn]] void ThrowCreateError(std::u16string_view fileName, int error)
+{
+    throw EFCreateError("Cannot create file \"" + ToUtf8(ExpandFileName(fileName)) + "\". " + Reason(error));
+}
+
+// error 0: the system gave no reason.
+[[noreturn]] void ThrowReadError(int error)
+{
+    throw EReadError(error != 0 ? "Stream read error: " + Reason(error) : std::string("Stream read error"));
+}
+
+[[noreturn]] void ThrowWriteError(int error)
+{
+    throw EWriteError(error != 0 ? "Stream write error: " + Reason(error) : std::string("Stream write error"));
+}
+
+// ---------------------------------------------------------------------------
+// System calls, with the seam for injected faults.
+
+ssize_t SysWrite(int fd, const void* data, std::size_t size)
+{
+    return Faulted(FileCall::Write) ? -1 : ::write(fd, data, size);
+}
+
+int SysFsync(int fd)
+{
+    return Faulted(FileCall::Fsync) ? -1 : ::fsync(fd);
+}
+
+int SysRename(const char* from, const char* to)
+{
+    return Faulted(FileCall::Rename) ? -1 : ::rename(from, to);
+}
+
+int SysFchown(int fd, uid_t owner, gid_t group)
+{
+    return Faulted(FileCall::Chown) ? -1 : ::fchown(fd, owner, group);
+}
+
+// An open descriptor, closed when it goes out of scope.
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd = -1) noexcept : fd_(fd) {}
+    ~FileDescriptor()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+
+    int get() const noexcept { return fd_; }
+    bool valid() const noexcept { return fd_ >= 0; }
+    void Reset(int fd) noexcept
+    {
+        Close();
+        fd_ = fd;
+    }
+
+    // Closes now; returns close's own error, 0 when none. Never retried:
+    // on Linux the descriptor is gone even when close reports EINTR.
+    int Close() noexcept
+    {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd >= 0 && ::close(fd) != 0 ? errno : 0;
+    }
+
+private:
+    int fd_;
+};
+
+void WriteAll(int fd, ByteView data)
+{
+    const std::uint8_t* p = data.data();
+    std::size_t left = data.size();
+    while (left > 0) {
+        const ssize_t n = SysWrite(fd, p, std::min(left, kMaxChunk));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            ThrowWriteError(errno);
+        }
+        if (n == 0)
+            ThrowWriteError(0);
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+}
+
+// Some file systems cannot sync at all; for them there is nothing more to wait for.
+bool SyncUnsupported(int error)
+{
+    return error == EINVAL || error == ENOSYS || error == ENOTSUP;
+}
+
+void SyncFile(int fd)
+{
+    while (SysFsync(fd) != 0) {
+        if (errno == EINTR)
+            continue;
+        if (SyncUnsupported(errno))
+            return;
+        ThrowWriteError(errno);
+    }
+}
+
+// Makes the folder's entries (a rename, a new name) durable. Returns the error, 0 when none.
+int SyncFolder(const std::string& folder)
+{
+    FileDescriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd.valid())
+        return errno;
+    while (SysFsync(fd.get()) != 0) {
+        if (errno == EINTR)
+            continue;
+        return SyncUnsupported(errno) ? 0 : errno;
+    }
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Paths.
+
+std::string CurrentFolder()
+{
+    std::vector<char> buffer(256);
+    while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
+        if (errno != ERANGE)
+            return std::string();
+        buffer.resize(buffer.size() * 2);
+    }
+    return std::string(buffer.data());
+}
+
+std::string FolderOf(const std::string& path)
+{
+    const auto slash = path.find_last_of('/');
+    if (slash == std::string::npos)
+        return ".";
+    if (slash == 0)
+        return "/";
+    return path.substr(0, slash);
+}
+
+std::string NameOf(const std::string& path)
+{
+    const auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string Join(const std::string& folder, const std::string& name)
+{
+    return folder.back() == '/' ? folder + name : folder + '/' + name;
+}
+
+// The path that writing through `path` reaches: symbolic links are followed to
+// their final target, which need not exist yet, so the link itself stays a link.
+std::string FollowLinks(std::u16string_view fileName, std::string path)
+{
+    for (int hops = 0;; ++hops) {
+        struct stat st{};
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return path;
+        if (hops == kMaxLinkHops)
+            ThrowCreateError(fileName, ELOOP);
+        std::vector<char> buffer(static_cast<std::size_t>(std::max<off_t>(st.st_size, 255)) + 1);
+        ssize_t n;
+        while ((n = ::readlink(path.c_str(), buffer.data(), buffer.size())) == static_cast<ssize_t>(buffer.size()))
+            buffer.resize(buffer.size() * 2);
+        if (n < 0)
+            ThrowCreateError(fileName, errno);
+        std::string link(buffer.data(), static_cast<std::size_t>(n));
+        path = !link.empty() && link.front() == '/' ? link : Join(FolderOf(path), link);
+    }
+}
+
+// A new file beside the target with a name nobody else uses, removed again
+// unless it is kept: a failed save leaves no trace of it.
+class SideFile {
+public:
+    SideFile(std::u16string_view fileName, const std::string& folder, const std::string& targetName,
+             const char* suffix, bool hidden, mode_t mode)
+    {
+        // Leave room for the prefix, tag and suffix within the longest name a folder takes;
+        // cut at a character boundary so that a backup left behind keeps a readable name.
+        std::string stem = targetName;
+        if (stem.size() > 200) {
+            std::size_t cut = 200;
+            while (cut > 0 && (static_cast<unsigned char>(stem[cut]) & 0xC0) == 0x80)
+                --cut;
+            stem.resize(cut);
+        }
+        std::random_device random;
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+            std::string tag;
+            for (int i = 0; i < 8; ++i)
+                tag += kDigits[random() % 36];
+            path_ = Join(folder, (hidden ? "." : "") + stem + '.' + tag + suffix);
+            const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+            if (fd >= 0) {
+                fd_.Reset(fd);
+                return;
+            }
+            if (errno != EEXIST)
+                ThrowCreateError(fileName, errno);
+        }
+        ThrowCreateError(fileName, EEXIST);
+    }
+    ~SideFile()
+    {
+        fd_.Close();
+        if (!kept_)
+            ::unlink(path_.c_str());
+    }
+    SideFile(const SideFile&) = delete;
+    SideFile& operator=(const SideFile&) = delete;
+
+    int fd() const noexcept { return fd_.get(); }
+    const std::string& path() const noexcept { return path_; }
+
+    void Close()
+    {
+        if (const int error = fd_.Close())
+            ThrowWriteError(error);
+    }
+    // From now on the file stays, whatever happens.
+    void Keep() noexcept { kept_ = true; }
+
+private:
+    std::string path_;
+    FileDescriptor fd_;
+    bool kept_ = false;
+};
+
+// Used where the file must stay the same file (more hard links, an owner we may not
+// give a new file): overwrite it in place, but only after its old content is safe
+// in a backup beside it. The backup goes once the new content is on disk; after a
+// failure it stays, as the one copy of the old content.
+void OverwriteInPlace(std::u16string_view fileName, const std::string& target, const std::string& folder,
+                      ByteView preamble, ByteView bytes)
+{
+    SideFile backup(fileName, folder, NameOf(target), ".bak", false, 0600);
+    {
+        FileDescriptor source(::open(target.c_str(), O_RDONLY | O_CLOEXEC));
+        if (!source.valid())
+            ThrowCreateError(fileName, errno);
+        std::vector<std::uint8_t> buffer(std::size_t{1} << 20);
+        for (;;) {
+            const ssize_t n = ::read(source.get(), buffer.data(), buffer.size());
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                ThrowWriteError(errno);
+            }
+            if (n == 0)
+                break;
+            WriteAll(backup.fd(), ByteView(buffer.data(), static_cast<std::size_t>(n)));
+        }
+    }
+    SyncFile(backup.fd());
+    backup.Close();
+    if (const int error = SyncFolder(folder))
+        ThrowWriteError(error);
+
+    FileDescriptor out(::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
+    if (!out.valid())
+        ThrowCreateError(fileName, errno);
+    backup.Keep();
+    WriteAll(out.get(), preamble);
+    WriteAll(out.get(), bytes);
+    SyncFile(out.get());
+    if (const int error = out.Close())
+        ThrowWriteError(error);
+    ::unlink(backup.path().c_str());
+}
+
+// The new content goes to a file of its own and replaces the old one in one
+// rename, so a failure at any point leaves the old file as it was. Returns false,
+// having changed nothing, where the file must be overwritten in place instead.
+bool ReplaceWithNewFile(std::u16string_view fileName, const std::string& target, const std::string& folder,
+                        const struct stat* old, ByteView preamble, ByteView bytes)
+{
+    {
+        SideFile temp(fileName, folder, NameOf(target), ".tmp", true, old != nullptr ? 0600 : 0666);
+        if (old != nullptr) {
+            struct stat own{};
+            if (::fstat(temp.fd(), &own) != 0)
+                ThrowWriteError(errno);
+            const uid_t owner = own.st_uid == old->st_uid ? static_cast<uid_t>(-1) : old->st_uid;
+            const gid_t group = own.st_gid == old->st_gid ? static_cast<gid_t>(-1) : old->st_gid;
+            if (SysFchown(temp.fd(), owner, group) != 0)
+                return false;
+            // After the owner: a change of owner clears the set-id bits.
+            if (::fchmod(temp.fd(), old->st_mode & 07777) != 0)
+                ThrowWriteError(errno);
+        }
+        WriteAll(temp.fd(), preamble);
+        WriteAll(temp.fd(), bytes);
+        SyncFile(temp.fd());
+        temp.Close();
+        if (SysRename(temp.path().c_str(), target.c_str()) != 0) {
+            // The target is a mount point of its own (a bind-mounted file): it can only be overwritten.
+            if (old != nullptr && (errno == EXDEV || errno == EBUSY))
+                return false;
+            ThrowWriteError(errno);
+        }
+        temp.Keep();
+    }
+    // The file is complete on disk and in place; a folder that cannot be synced
+    // only leaves the rename's durability to the file system, so it is no failure.
+    SyncFolder(folder);
+    return true;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+
+std::u16string ExpandFileName(std::u16string_view fileName)
+{
+    std::u16string path;
+    if (fileName.empty() || fileName.front() != u'/') {
+        path = FromUtf8(CurrentFolder());
+        path += u'/';
+    }
+    path += fileName;
+
+    std::vector<std::u16string_view> parts;
+    const std::u16string_view whole(path);
+    std::size_t start = 0;
+    while (start <= whole.size()) {
+        std::size_t end = whole.find(u'/', start);
+        if (end == std::u16string_view::npos)
+            end = whole.size();
+        const std::u16string_view part = whole.substr(start, end - start);
+        if (part == u"..") {
+            if (!parts.empty())
+                parts.pop_back();
+        } else if (!part.empty() && part != u".") {
+            parts.push_back(part);
+        }
+        start = end + 1;
+    }
+
+    std::u16string result;
+    for (const auto part : parts) {
+        result += u'/';
+        result += part;
+    }
+    // A name written as a folder ("dir/") keeps saying so.
+    if (result.empty() || (!fileName.empty() && fileName.back() == u'/'))
+        result += u'/';
+    return result;
+}
+
+Bytes ReadWholeFile(std::u16string_view fileName)
+{
+    const std::string path = ToUtf8(fileName);
+    // O_NONBLOCK: opening a FIFO must not wait for a writer; the type check below refuses it.
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (!fd.valid())
+        ThrowOpenError(fileName, errno);
+    struct stat st{};
+    if (::fstat(fd.get(), &st) != 0)
+        ThrowOpenError(fileName, errno);
+    if (S_ISDIR(st.st_mode))
+        ThrowOpenError(fileName, EISDIR);
+    // A FIFO, device or socket has no fixed content to read whole; "Invalid argument"
+    // says that the name is fine but does not denote a file the editor can open.
+    // (A socket never gets here: opening one already fails with its own reason.)
+    if (!S_ISREG(st.st_mode))
+        ThrowOpenError(fileName, EINVAL);
+    if (static_cast<std::uint64_t>(st.st_size) >= kMaxFileSize)
+        ThrowOpenError(fileName, EFBIG);
+    const int flags = ::fcntl(fd.get(), F_GETFL);
+    if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
+        ThrowOpenError(fileName, errno);
+
+    const auto size = static_cast<std::size_t>(st.st_size);
+    ::posix_fadvise(fd.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+    Bytes buffer(size);
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::read(fd.get(), buffer.data() + done, std::min(size - done, kMaxChunk));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            ThrowReadError(errno);
+        }
+        // The file shrank under us: the bytes promised by its size are not there.
+        if (n == 0)
+            ThrowReadError(0);
+        done += static_cast<std::size_t>(n);
+    }
+    return buffer;
+}
+
+void WriteWholeFile(std::u16string_view fileName, ByteView preamble, ByteView bytes)
+{
+    const std::string given = ToUtf8(fileName);
+    if (given.empty())
+        ThrowCreateError(fileName, ENOENT);
+    const std::string target = FollowLinks(fileName, given);
+
+    struct stat st{};
+    bool exists = true;
+    if (::stat(target.c_str(), &st) != 0) {
+        // A missing folder shows up when the new file is created, with the same reason.
+        if (errno != ENOENT)
+            ThrowCreateError(fileName, errno);
+        exists = false;
+    }
+    if (exists) {
+        if (S_ISDIR(st.st_mode))
+            ThrowCreateError(fileName, EISDIR);
+        if (!S_ISREG(st.st_mode))
+            ThrowCreateError(fileName, EINVAL);
+        if (::access(target.c_str(), W_OK) != 0)
+            ThrowCreateError(fileName, errno);
+        // Root may write anything, but a file marked read-only is not silently replaced.
+        if ((st.st_mode & 0222) == 0)
+            ThrowCreateError(fileName, EACCES);
+    } else if (target.back() == '/') {
+        ThrowCreateError(fileName, EISDIR);
+    }
+
+    const std::string folder = FolderOf(target);
+    // Replacing the file would cut it off from its other names.
+    if (exists && st.st_nlink > 1) {
+        OverwriteInPlace(fileName, target, folder, preamble, bytes);
+        return;
+    }
+
+    if (!ReplaceWithNewFile(fileName, target, folder, exists ? &st : nullptr, preamble, bytes))
+        OverwriteInPlace(fileName, target, folder, preamble, bytes);
+}
+
+} // namespace ardelka

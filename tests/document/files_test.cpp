@@ -1,0 +1,410 @@
+#include "Files.h"
+
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Errors.h"
+#include "Unicode.h"
+
+namespace ardelka {
+namespace {
+
+namespace fs = std::filesystem;
+using detail::FileCall;
+
+Bytes B(std::string_view text)
+{
+    return Bytes(text.begin(), text.end());
+}
+
+std::u16string U(const std::string& path)
+{
+    return FromUtf8(path);
+}
+
+void Put(const std::string& path, std::string_view content)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(content.data(), static_cast<std::streamsize>(content.size()));
+    ASSERT_TRUE(out.good()) << path;
+}
+
+std::string Get(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+struct stat Stat(const std::string& path)
+{
+    struct stat st{};
+    EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path << ": " << std::strerror(errno);
+    return st;
+}
+
+// The message of the error `action` raises, which must be of type E.
+template <typename E>
+std::string MessageOf(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const E& e) {
+        return e.what();
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << "wrong error type: " << e.what();
+        return {};
+    }
+    ADD_FAILURE() << "no error raised";
+    return {};
+}
+
+class FilesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/ardelka-files-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        // The working directory's own spelling, so that expected full paths match.
+        dir_ = fs::canonical(pattern).string();
+        oldCwd_ = fs::current_path();
+        fs::current_path(dir_);
+    }
+
+    void TearDown() override
+    {
+        fs::current_path(oldCwd_);
+        if (!mounted_.empty())
+            ::umount2(mounted_.c_str(), MNT_DETACH);
+        std::error_code ignored;
+        for (const auto& entry : fs::recursive_directory_iterator(dir_, ignored))
+            if (entry.is_directory(ignored))
+                fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+        fs::remove_all(dir_, ignored);
+    }
+
+    std::string Path(const std::string& name) const { return dir_ + "/" + name; }
+
+    std::vector<std::string> Listing(const std::string& folder = {}) const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder.empty() ? dir_ : folder))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    std::string dir_;
+    fs::path oldCwd_;
+    std::string mounted_;
+};
+
+// ---------------------------------------------------------------------------
+// ExpandFileName
+
+TEST_F(FilesTest, ExpandFileNameMakesFullPaths)
+{
+    const std::string parent = fs::path(dir_).parent_path().string();
+    const struct {
+        std::string in;
+        std::string out;
+    } cases[] = {
+        {"a.txt", dir_ + "/a.txt"},
+        {"./a.txt", dir_ + "/a.txt"},
+        {"../a.txt", parent + "/a.txt"},
+        {"sub/./x/../a.txt", dir_ + "/sub/a.txt"},
+        {"/etc/hosts", "/etc/hosts"},
+        {"/etc//x/../hosts", "/etc/hosts"},
+        {"/..", "/"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ToUtf8(ExpandFileName(U(c.in))), c.out) << c.in;
+}
+
+// ---------------------------------------------------------------------------
+// ReadWholeFile
+
+TEST_F(FilesTest, ReadsEveryByteOfARegularFile)
+{
+    std::string content;
+    for (int round = 0; round < 300; ++round)
+        for (int b = 0; b < 256; ++b)
+            content += static_cast<char>(b);
+    Put(Path("all.bin"), content);
+    EXPECT_EQ(ReadWholeFile(U(Path("all.bin"))), B(content));
+
+    Put(Path("empty.txt"), "");
+    EXPECT_TRUE(ReadWholeFile(U(Path("empty.txt"))).empty());
+}
+
+TEST_F(FilesTest, ReadsARelativeNameFromTheWorkingDirectory)
+{
+    Put(Path("rel.txt"), "relative");
+    EXPECT_EQ(ReadWholeFile(u"rel.txt"), B("relative"));
+    EXPECT_EQ(MessageOf<EFOpenError>([] { ReadWholeFile(u"sub/../missing.txt"); }),
+              "Cannot open file \"" + dir_ + "/missing.txt\". No such file or directory");
+}
+
+TEST_F(FilesTest, RefusesWhatIsNotAReadableRegularFile)
+{
+    fs::create_directory(Path("folder"));
+    ASSERT_EQ(::mkfifo(Path("fifo").c_str(), 0644), 0);
+    const struct {
+        std::string name;
+        std::string reason;
+    } cases[] = {
+        {"missing.txt", "No such file or directory"},
+        {"folder", "Is a directory"},
+        // Nobody writes into the FIFO: opening it must neither block nor read.
+        {"fifo", "Invalid argument"},
+        {"missing-folder/a.txt", "No such file or directory"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MessageOf<EFOpenError>([&] { ReadWholeFile(U(Path(c.name))); }),
+                  "Cannot open file \"" + Path(c.name) + "\". " + c.reason);
+}
+
+TEST_F(FilesTest, RefusesAFileWithoutReadPermission)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "running as root, which reads any file regardless of its permission bits";
+    Put(Path("secret.txt"), "x");
+    ASSERT_EQ(::chmod(Path("secret.txt").c_str(), 0), 0);
+    EXPECT_EQ(MessageOf<EFOpenError>([&] { ReadWholeFile(U(Path("secret.txt"))); }),
+              "Cannot open file \"" + Path("secret.txt") + "\". Permission denied");
+}
+
+TEST_F(FilesTest, RefusesTwoGibibytesBeforeReading)
+{
+    // Sparse: costs no disk, and reading it would take seconds and 2 GiB of memory.
+    const int fd = ::open(Path("huge.bin").c_str(), O_WRONLY | O_CREAT, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, off_t{1} << 31), 0);
+    ::close(fd);
+    EXPECT_EQ(MessageOf<EFOpenError>([&] { ReadWholeFile(U(Path("huge.bin"))); }),
+              "Cannot open file \"" + Path("huge.bin") + "\". File too large");
+}
+
+// ---------------------------------------------------------------------------
+// WriteWholeFile
+
+TEST_F(FilesTest, WritesANewFileWithTheUsualPermissions)
+{
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    WriteWholeFile(U(Path("new.txt")), B("\xEF\xBB\xBF"), B("text\r\n"));
+    EXPECT_EQ(Get(Path("new.txt")), "\xEF\xBB\xBFtext\r\n");
+    EXPECT_EQ(Stat(Path("new.txt")).st_mode & 07777, 0666 & ~mask);
+    EXPECT_EQ(Listing(), std::vector<std::string>{"new.txt"});
+}
+
+TEST_F(FilesTest, ReplacesAnExistingFileKeepingItsMode)
+{
+    Put(Path("f.txt"), "old content that is longer than the new one");
+    ASSERT_EQ(::chmod(Path("f.txt").c_str(), 0640), 0);
+    WriteWholeFile(U(Path("f.txt")), {}, B("new"));
+    EXPECT_EQ(Get(Path("f.txt")), "new");
+    EXPECT_EQ(Stat(Path("f.txt")).st_mode & 07777, 0640u);
+    EXPECT_EQ(Listing(), std::vector<std::string>{"f.txt"});
+
+    // Relative names are written against the working directory.
+    WriteWholeFile(u"./f.txt", B("P"), B("again"));
+    EXPECT_EQ(Get(Path("f.txt")), "Pagain");
+}
+
+TEST_F(FilesTest, WritesThroughASymbolicLink)
+{
+    fs::create_directory(Path("real"));
+    Put(Path("real/target.txt"), "old");
+    ASSERT_EQ(::symlink("real/target.txt", Path("link.txt").c_str()), 0);
+    WriteWholeFile(U(Path("link.txt")), {}, B("new"));
+    EXPECT_TRUE(S_ISLNK(Stat(Path("link.txt")).st_mode));
+    EXPECT_EQ(Get(Path("real/target.txt")), "new");
+    EXPECT_EQ(Listing(), (std::vector<std::string>{"link.txt", "real"}));
+    EXPECT_EQ(Listing(Path("real")), std::vector<std::string>{"target.txt"});
+}
+
+TEST_F(FilesTest, OverwritesAHardLinkedFileInPlace)
+{
+    Put(Path("a.txt"), "old");
+    ASSERT_EQ(::link(Path("a.txt").c_str(), Path("b.txt").c_str()), 0);
+    const ino_t inode = Stat(Path("a.txt")).st_ino;
+    WriteWholeFile(U(Path("a.txt")), {}, B("new content"));
+    EXPECT_EQ(Stat(Path("a.txt")).st_ino, inode);
+    EXPECT_EQ(Stat(Path("a.txt")).st_nlink, 2u);
+    EXPECT_EQ(Get(Path("b.txt")), "new content");
+    EXPECT_EQ(Listing(), (std::vector<std::string>{"a.txt", "b.txt"}));
+}
+
+TEST_F(FilesTest, OverwritesInPlaceWhenTheOwnerCannotBeKept)
+{
+    Put(Path("f.txt"), "old");
+    const ino_t inode = Stat(Path("f.txt")).st_ino;
+    detail::InjectFileFault(FileCall::Chown, 1, EPERM);
+    WriteWholeFile(U(Path("f.txt")), {}, B("new"));
+    EXPECT_TRUE(detail::ClearFileFault());
+    EXPECT_EQ(Stat(Path("f.txt")).st_ino, inode);
+    EXPECT_EQ(Get(Path("f.txt")), "new");
+    EXPECT_EQ(Listing(), std::vector<std::string>{"f.txt"});
+}
+
+TEST_F(FilesTest, RefusesToCreateWithoutChangingAnything)
+{
+    Put(Path("readonly.txt"), "keep me");
+    ASSERT_EQ(::chmod(Path("readonly.txt").c_str(), 0444), 0);
+    fs::create_directory(Path("folder"));
+    const auto before = Listing();
+    const struct {
+        std::string name;
+        std::string reason;
+    } cases[] = {
+        // Refused even for root, who could write it.
+        {"readonly.txt", "Permission denied"},
+        {"missing/new.txt", "No such file or directory"},
+        {"folder", "Is a directory"},
+        {"folder/", "Is a directory"},
+        {"readonly.txt/x", "Not a directory"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MessageOf<EFCreateError>([&] { WriteWholeFile(U(Path(c.name)), {}, B("new")); }),
+                  "Cannot create file \"" + Path(c.name) + "\". " + c.reason);
+    EXPECT_EQ(Get(Path("readonly.txt")), "keep me");
+    EXPECT_EQ(Stat(Path("readonly.txt")).st_mode & 07777, 0444u);
+    EXPECT_EQ(Listing(), before);
+    EXPECT_TRUE(Listing(Path("folder")).empty());
+}
+
+TEST_F(FilesTest, RefusesToCreateInAReadOnlyFolder)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "running as root, which may create files in any folder";
+    fs::create_directory(Path("ro"));
+    ASSERT_EQ(::chmod(Path("ro").c_str(), 0555), 0);
+    EXPECT_EQ(MessageOf<EFCreateError>([&] { WriteWholeFile(U(Path("ro/new.txt")), {}, B("x")); }),
+              "Cannot create file \"" + Path("ro/new.txt") + "\". Permission denied");
+    EXPECT_TRUE(Listing(Path("ro")).empty());
+}
+
+TEST_F(FilesTest, AFullDiskLeavesTheOldFileIntact)
+{
+    fs::create_directory(Path("small"));
+    if (::mount("tmpfs", Path("small").c_str(), "tmpfs", 0, "size=64k") != 0)
+        GTEST_SKIP() << "cannot mount a small tmpfs here (" << std::strerror(errno) << ")";
+    mounted_ = Path("small");
+    const std::string old(16 * 1024, 'o');
+    Put(Path("small/f.txt"), old);
+    const Bytes tooMuch(256 * 1024, 'n');
+    EXPECT_EQ(MessageOf<EWriteError>([&] { WriteWholeFile(U(Path("small/f.txt")), B("\xFF\xFE"), tooMuch); }),
+              "Stream write error: No space left on device");
+    EXPECT_EQ(Get(Path("small/f.txt")), old);
+    EXPECT_EQ(Listing(Path("small")), std::vector<std::string>{"f.txt"});
+
+    // A hard-linked file needs room for its backup first; without it, it stays as it was.
+    ASSERT_EQ(::link(Path("small/f.txt").c_str(), Path("small/g.txt").c_str()), 0);
+    Put(Path("small/filler"), std::string(40 * 1024, 'x'));
+    EXPECT_EQ(MessageOf<EWriteError>([&] { WriteWholeFile(U(Path("small/f.txt")), {}, B("new")); }),
+              "Stream write error: No space left on device");
+    EXPECT_EQ(Get(Path("small/g.txt")), old);
+    EXPECT_EQ(Listing(Path("small")), (std::vector<std::string>{"f.txt", "filler", "g.txt"}));
+}
+
+// Every system call of a replacing write fails once in turn: each failure is
+// reported and leaves the file exactly as it was.
+TEST_F(FilesTest, AFailedReplaceLeavesTheOldFile)
+{
+    const std::string old = "old content";
+    for (const FileCall call : {FileCall::Write, FileCall::Fsync, FileCall::Rename}) {
+        int failures = 0;
+        for (int n = 1;; ++n) {
+            SCOPED_TRACE(testing::Message() << "call " << static_cast<int>(call) << ", n " << n);
+            Put(Path("f.txt"), old);
+            ASSERT_EQ(::chmod(Path("f.txt").c_str(), 0640), 0);
+            detail::InjectFileFault(call, n, EIO);
+            std::string message;
+            try {
+                WriteWholeFile(U(Path("f.txt")), B("\xEF\xBB\xBF"), B("new"));
+            } catch (const EWriteError& e) {
+                message = e.what();
+            }
+            if (!detail::ClearFileFault()) {
+                EXPECT_EQ(message, "");
+                break;
+            }
+            EXPECT_EQ(Listing(), std::vector<std::string>{"f.txt"});
+            EXPECT_EQ(Stat(Path("f.txt")).st_mode & 07777, 0640u);
+            if (message.empty()) {
+                // Only the folder's sync after the rename may fail unreported: the file is already in place.
+                EXPECT_EQ(call, FileCall::Fsync);
+                EXPECT_EQ(Get(Path("f.txt")), "\xEF\xBB\xBFnew");
+                continue;
+            }
+            ++failures;
+            EXPECT_EQ(message, "Stream write error: Input/output error");
+            EXPECT_EQ(Get(Path("f.txt")), old);
+        }
+        // The preamble and the text are written apart; one sync; one rename.
+        EXPECT_GE(failures, call == FileCall::Write ? 2 : 1);
+    }
+}
+
+// The same for a file overwritten in place: when it cannot stay as it was,
+// its old content is still on disk, in the backup beside it.
+TEST_F(FilesTest, AFailedOverwriteInPlaceKeepsABackup)
+{
+    const std::string old = "old content";
+    int backupsLeft = 0;
+    for (const FileCall call : {FileCall::Write, FileCall::Fsync}) {
+        for (int n = 1;; ++n) {
+            SCOPED_TRACE(testing::Message() << "call " << static_cast<int>(call) << ", n " << n);
+            for (const auto& name : Listing())
+                fs::remove(Path(name));
+            Put(Path("a.txt"), old);
+            ASSERT_EQ(::link(Path("a.txt").c_str(), Path("b.txt").c_str()), 0);
+            detail::InjectFileFault(call, n, EIO);
+            std::string message;
+            try {
+                WriteWholeFile(U(Path("a.txt")), B("\xEF\xBB\xBF"), B("new"));
+            } catch (const EWriteError& e) {
+                message = e.what();
+            }
+            const bool hit = detail::ClearFileFault();
+            EXPECT_EQ(Stat(Path("b.txt")).st_ino, Stat(Path("a.txt")).st_ino);
+            if (!hit) {
+                EXPECT_EQ(message, "");
+                EXPECT_EQ(Get(Path("b.txt")), "\xEF\xBB\xBFnew");
+                EXPECT_EQ(Listing(), (std::vector<std::string>{"a.txt", "b.txt"}));
+                break;
+            }
+            EXPECT_EQ(message, "Stream write error: Input/output error");
+            const auto names = Listing();
+            if (Get(Path("a.txt")) == old) {
+                EXPECT_EQ(names, (std::vector<std::string>{"a.txt", "b.txt"}));
+                continue;
+            }
+            ++backupsLeft;
+            ASSERT_EQ(names.size(), 3u);
+            const std::string& backup = names[1]; // sorts between a.txt and b.txt
+            EXPECT_TRUE(backup.starts_with("a.txt.") && backup.ends_with(".bak")) << backup;
+            EXPECT_EQ(Get(Path(backup)), old);
+        }
+    }
+    // A write of the new content and its sync both fail after the file was emptied.
+    EXPECT_GE(backupsLeft, 2);
+}
+
+} // namespace
+} // namespace ardelka
