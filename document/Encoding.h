@@ -57,10 +57,11 @@ inline constexpr const char* kNoMappingMessage =
     "No mapping for the Unicode character exists in the target multi-byte code page";
 
 // True when every character of the text has an exact mapping in the ANSI code
-// page, so that encoding it with TEncoding::ANSI() replaces nothing.
+// page, so that encoding it with TEncoding::ANSI() replaces nothing (no best fit, no "?").
 bool AnsiCanEncode(std::u16string_view text);
 
-// The name under which the status bar shows an encoding.
+// The name under which the status bar shows an encoding. A pointer that is none
+// of the four shared encodings is never a document's and is named like an unset one.
 std::u16string EncodingDisplayName(const TEncoding* encoding, bool hasBOM);
 
 } // namespace ardelka

@@ -1,0 +1,148 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Lines.h"
+
+using namespace ardelka;
+using namespace std::literals;
+
+namespace {
+
+std::vector<std::u16string> Strings(const LineList& lines) { return {lines.begin(), lines.end()}; }
+
+// The cutting rule written the plain way, to check the fast scan against.
+std::vector<std::u16string> SplitSlowly(std::u16string_view text)
+{
+    std::vector<std::u16string> lines;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        std::size_t end = pos;
+        while (end < text.size() && text[end] != u'\r' && text[end] != u'\n')
+            ++end;
+        lines.emplace_back(text.substr(pos, end - pos));
+        if (end < text.size() && text[end] == u'\r')
+            ++end;
+        if (end < text.size() && text[end] == u'\n')
+            ++end;
+        pos = end;
+    }
+    return lines;
+}
+
+} // namespace
+
+TEST(SplitLines, BreaksAndLines)
+{
+    struct Case {
+        std::u16string text;
+        std::vector<std::u16string> lines;
+    };
+    const Case cases[] = {
+        {u"", {}},
+        {u"a\nb", {u"a", u"b"}},
+        {u"a\r\r\nb", {u"a", u"", u"b"}},
+        {u"a\n\rb", {u"a", u"", u"b"}},
+        {u"a\rb", {u"a", u"b"}},
+        {u"a\r\n", {u"a"}},
+        {u"\r\n", {u""}},
+        {u"\n", {u""}},
+        {u"\r\r", {u"", u""}},
+        {u"a\n\n", {u"a", u""}},
+        {u"a\0b\nc"s, {u"a\0b"s, u"c"}},           // NUL is an ordinary character
+        {u"a\u2028b\u0085c\fd", {u"a\u2028b\u0085c\fd"}}, // nothing else breaks a line
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Strings(SplitLines(c.text)), c.lines);
+}
+
+TEST(SplitLines, LinesAreViewsIntoTheText)
+{
+    const std::u16string text = u"first\r\nsecond";
+    const LineList lines = SplitLines(text);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].data(), text.data());
+    EXPECT_EQ(lines[1].data(), text.data() + 7);
+}
+
+TEST(SplitLines, EveryBreakAtEveryPlaceOfABlock)
+{
+    // Breaks of every kind at every offset, so that CR LF straddles the scan's blocks.
+    const std::u16string breaks[] = {u"\r\n", u"\r", u"\n", u"\n\r", u"\r\r\n"};
+    for (std::size_t at = 0; at < 40; ++at) {
+        for (const auto& br : breaks) {
+            std::u16string text = std::u16string(at, u'x') + br + std::u16string(at % 7, u'y') + br +
+                                  std::u16string(33, u'z') + (at % 2 ? br : u"");
+            const LineList lines = SplitLines(text);
+            EXPECT_EQ(Strings(lines), SplitSlowly(text)) << at;
+            EXPECT_EQ(lines.capacity(), lines.size()) << at; // counted exactly before the scan
+        }
+    }
+}
+
+TEST(RemoveLeadingBOM, DropsOneMarkAtTheStartOnly)
+{
+    struct Case {
+        std::vector<std::u16string> lines;
+        std::vector<std::u16string> result;
+    };
+    const Case cases[] = {
+        {{}, {}},
+        {{u"\uFEFF"}, {u""}},
+        {{u"\uFEFF\uFEFFx"}, {u"\uFEFFx"}},
+        {{u"x\uFEFF"}, {u"x\uFEFF"}},
+        {{u"", u"\uFEFFx"}, {u"", u"\uFEFFx"}},
+    };
+    for (const auto& c : cases) {
+        LineList lines(c.lines.begin(), c.lines.end());
+        RemoveLeadingBOM(lines);
+        EXPECT_EQ(Strings(lines), c.result);
+    }
+}
+
+TEST(BuildEditorText, EveryLineEndsWithABreakUpToItsFirstNul)
+{
+    struct Case {
+        std::vector<std::u16string> lines;
+        std::u16string text;
+    };
+    const Case cases[] = {
+        {{}, u""},
+        {{u""}, u"\r\n"},
+        {{u"a", u"b", u"c"}, u"a\r\nb\r\nc\r\n"},
+        {{u"a", u"b\0c"s, u"d"}, u"a\r\nb\r\nd"},        // the break after b is cut away
+        {{u"a", u"\0x"s, u"d"}, u"a\r\nd\r\n"},
+        {{u"a", u"b\0"s, u""}, u"a\r\nb\r\n\r\n"},       // an empty line then gets two breaks
+        {{u"b\0"s, u"c\0d"s, u"e"}, u"b\r\nc\r\ne"},
+        {{u"\0"s}, u""},
+        {{u"0123456789abcdef\0x"s, u"y"}, u"0123456789abcdef\r\ny"},
+    };
+    for (const auto& c : cases) {
+        const LineList lines(c.lines.begin(), c.lines.end());
+        EXPECT_EQ(BuildEditorText(lines), c.text);
+    }
+}
+
+TEST(EditorText, FromDecodedText)
+{
+    struct Case {
+        std::u16string decoded;
+        std::u16string editor;
+    };
+    const Case cases[] = {
+        {u"", u""},
+        {u"a\nb", u"a\r\nb\r\n"},
+        {u"a\r\n", u"a\r\n"},
+        {u"\uFEFF", u"\r\n"},
+        {u"\uFEFF\uFEFFx", u"\uFEFFx\r\n"},
+        {u"\uFEFFa\rb\n", u"a\r\nb\r\n"},
+        {u"a\r\nb\0c\r\nd"s, u"a\r\nb\r\nd"},
+        {u"a\n\0\0\0\nd"s, u"a\r\nd\r\n"},
+    };
+    for (const auto& c : cases) {
+        LineList lines = SplitLines(c.decoded);
+        RemoveLeadingBOM(lines);
+        EXPECT_EQ(BuildEditorText(lines), c.editor);
+    }
+}
