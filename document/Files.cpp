@@ -111,9 +111,18 @@ std::string Reason(int error)
 // ---------------------------------------------------------------------------
 // System calls, with the seam for injected faults.
 
+ssize_t SysRead(int fd, void* data, std::size_t size)
+{
+    if (Faulted(FileCall::Read))
+        return errno != 0 ? -1 : 0;
+    return ::read(fd, data, size);
+}
+
 ssize_t SysWrite(int fd, const void* data, std::size_t size)
 {
-    return Faulted(FileCall::Write) ? -1 : ::write(fd, data, size);
+    if (Faulted(FileCall::Write))
+        return errno != 0 ? -1 : 0;
+    return ::write(fd, data, size);
 }
 
 int SysFsync(int fd)
@@ -342,7 +351,7 @@ void OverwriteInPlace(std::u16string_view fileName, const std::string& target, c
             ThrowCreateError(fileName, errno);
         std::vector<std::uint8_t> buffer(std::size_t{1} << 20);
         for (;;) {
-            const ssize_t n = ::read(source.get(), buffer.data(), buffer.size());
+            const ssize_t n = SysRead(source.get(), buffer.data(), buffer.size());
             if (n < 0) {
                 if (errno == EINTR)
                     continue;
@@ -477,7 +486,7 @@ Bytes ReadWholeFile(std::u16string_view fileName)
     Bytes buffer(size);
     std::size_t done = 0;
     while (done < size) {
-        const ssize_t n = ::read(fd.get(), buffer.data() + done, std::min(size - done, kMaxChunk));
+        const ssize_t n = SysRead(fd.get(), buffer.data() + done, std::min(size - done, kMaxChunk));
         if (n < 0) {
             if (errno == EINTR)
                 continue;

@@ -24,11 +24,12 @@ void WriteWholeFile(std::u16string_view fileName, ByteView preamble, ByteView by
 
 namespace detail {
 
-// System calls of WriteWholeFile that a test can make fail.
-enum class FileCall { Write, Fsync, Rename, Chown };
+// System calls of ReadWholeFile and WriteWholeFile that a test can make fail.
+enum class FileCall { Read, Write, Fsync, Rename, Chown };
 
-// From now on, the n-th call (counting from 1) of `call` made by WriteWholeFile
-// fails with `error` instead of running. Replaces any earlier fault and restarts
+// From now on, the n-th call (counting from 1) of `call` made by the file
+// functions fails with `error` instead of running; a read or write given error 0
+// moves no bytes and reports no error. Replaces any earlier fault and restarts
 // the counts. Only tests call this; without it nothing is ever faked.
 void InjectFileFault(FileCall call, int n, int error);
 // Removes the fault; reports whether it was hit since it was injected.

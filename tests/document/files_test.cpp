@@ -199,6 +199,29 @@ TEST_F(FilesTest, RefusesTwoGibibytesBeforeReading)
               "Cannot open file \"" + Path("huge.bin") + "\". File too large");
 }
 
+TEST_F(FilesTest, ReportsAFailedRead)
+{
+    Put(Path("f.txt"), "content");
+    const struct {
+        int error;
+        std::string message; // empty: read as usual
+    } cases[] = {
+        {EIO, "Stream read error: Input/output error"},
+        // The file ended before its size said it would.
+        {0, "Stream read error"},
+        {EINTR, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.error);
+        detail::InjectFileFault(FileCall::Read, 1, c.error);
+        if (c.message.empty())
+            EXPECT_EQ(ReadWholeFile(U(Path("f.txt"))), B("content"));
+        else
+            EXPECT_EQ(MessageOf<EReadError>([&] { ReadWholeFile(U(Path("f.txt"))); }), c.message);
+        EXPECT_TRUE(detail::ClearFileFault());
+    }
+}
+
 // ---------------------------------------------------------------------------
 // WriteWholeFile
 
@@ -359,6 +382,14 @@ TEST_F(FilesTest, AFailedReplaceLeavesTheOldFile)
         // The preamble and the text are written apart; one sync; one rename.
         EXPECT_GE(failures, call == FileCall::Write ? 2 : 1);
     }
+
+    // A write that moves nothing has no reason to report.
+    Put(Path("f.txt"), old);
+    detail::InjectFileFault(FileCall::Write, 1, 0);
+    EXPECT_EQ(MessageOf<EWriteError>([&] { WriteWholeFile(U(Path("f.txt")), {}, B("new")); }), "Stream write error");
+    EXPECT_TRUE(detail::ClearFileFault());
+    EXPECT_EQ(Get(Path("f.txt")), old);
+    EXPECT_EQ(Listing(), std::vector<std::string>{"f.txt"});
 }
 
 // The same for a file overwritten in place: when it cannot stay as it was,
@@ -367,7 +398,7 @@ TEST_F(FilesTest, AFailedOverwriteInPlaceKeepsABackup)
 {
     const std::string old = "old content";
     int backupsLeft = 0;
-    for (const FileCall call : {FileCall::Write, FileCall::Fsync}) {
+    for (const FileCall call : {FileCall::Read, FileCall::Write, FileCall::Fsync}) {
         for (int n = 1;; ++n) {
             SCOPED_TRACE(testing::Message() << "call " << static_cast<int>(call) << ", n " << n);
             for (const auto& name : Listing())
