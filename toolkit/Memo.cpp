@@ -2,72 +2,381 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QContextMenuEvent>
+#include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QScrollBar>
+#include <QPlainTextDocumentLayout>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
+#include <QTimer>
 
-#include "QtText.h"
-
-struct TMemo::Impl {
-    int quiet = 0;
-};
+#include <algorithm>
+#include <array>
+#include <cmath>
 
 namespace {
-QString FromCrLf(std::u16string_view text)
-{
-    QString result;
-    result.reserve(static_cast<qsizetype>(text.size()));
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
-            continue;
-        result.append(QChar(text[i]));
+
+// Characters below this code point are measured once per font; anything above is laid out.
+constexpr char16_t kMeasuredEnd = 0x250;
+
+// Upper bounds of the advances of the characters the font draws itself, so that a
+// block whose summed bound fits the text width is known to be one row without laying
+// it out. A negative entry means "unknown": such a block is laid out.
+struct Advances {
+    std::array<float, kMeasuredEnd> width{};
+    void Measure(const QFont& font, qreal tabStop)
+    {
+        width.fill(-1.0f);
+        const bool plainSpacing = (font.letterSpacing() == 0
+                                   || (font.letterSpacingType() == QFont::PercentageSpacing && font.letterSpacing() == 100))
+                                  && font.wordSpacing() == 0 && font.capitalization() == QFont::MixedCase;
+        if (!plainSpacing)
+            return;
+        const QFontMetricsF metrics(font);
+        for (char16_t c = 0x20; c < kMeasuredEnd; ++c) {
+            if ((c >= 0x7F && c <= 0x9F) || c == 0xAD)
+                continue;
+            if (metrics.inFont(QChar(c)))
+                width[c] = static_cast<float>(metrics.horizontalAdvance(QChar(c)));
+        }
+        if (tabStop > 0)
+            width[u'\t'] = static_cast<float>(tabStop);
     }
+    // True when the text certainly fits into one row of the given width.
+    bool FitsOneRow(QStringView text, qreal available) const
+    {
+        // Room for kerning and rounding the per-character advances do not show.
+        const double limit = (available - 2.0) / 1.02;
+        double sum = 0;
+        for (const QChar ch : text) {
+            const char16_t c = ch.unicode();
+            if (c >= kMeasuredEnd || width[c] < 0)
+                return false;
+            sum += width[c];
+            if (sum > limit)
+                return false;
+        }
+        return true;
+    }
+};
+
+// What the row counts of a laid-out document depend on.
+struct RowKey {
+    qreal width = -1;
+    qreal margin = 0;
+    qreal tabStop = 0;
+    int wrapMode = 0;
+    QFont font;
+    bool operator==(const RowKey&) const = default;
+};
+
+QString QtFromCrLf(std::u16string_view text)
+{
+    QString result(static_cast<qsizetype>(text.size()), Qt::Uninitialized);
+    QChar* out = result.data();
+    const char16_t* in = text.data();
+    const char16_t* end = in + text.size();
+    while (in != end) {
+        const char16_t c = *in++;
+        if (c == u'\r' && in != end && *in == u'\n') {
+            *out++ = QChar(u'\n');
+            ++in;
+        } else {
+            *out++ = QChar(c);
+        }
+    }
+    result.truncate(out - result.constData());
     return result;
 }
+
+// The document's raw text has U+2029 between blocks; the program sees CR LF.
+std::u16string CrLfFromRaw(const QString& raw, qsizetype breaks)
+{
+    std::u16string result(static_cast<std::size_t>(raw.size() + breaks), u'\0');
+    char16_t* out = result.data();
+    for (const QChar ch : raw) {
+        if (ch == QChar::ParagraphSeparator) {
+            *out++ = u'\r';
+            *out++ = u'\n';
+        } else {
+            *out++ = ch.unicode();
+        }
+    }
+    result.resize(static_cast<std::size_t>(out - result.data()));
+    return result;
+}
+
 } // namespace
 
-TMemo::TMemo(QWidget* parent) : QPlainTextEdit(parent), d_(new Impl)
-{
-    connect(document(), &QTextDocument::contentsChange, this, [this](int, int, int) {
-        if (d_->quiet)
-            return;
-        modified_ = true;
-        if (OnChange)
-            OnChange();
-    });
-}
+struct TMemo::Impl {
+    TMemo* q;
+    int quiet = 0; // own format changes and fills: not a change of the text
 
-TMemo::~TMemo() { delete d_; }
+    // A change reported by the document, waiting for the layout to catch up.
+    bool changePending = false;
+    int changeFrom = 0;
+    int changeTo = 0;
 
-std::u16string TMemo::Text() const
-{
-    std::u16string result;
-    const QString raw = document()->toRawText();
-    for (QChar c : raw) {
-        if (c == QChar::ParagraphSeparator)
-            result += u"\r\n";
-        else
-            result += c.unicode();
+    // Row counts of the wrapped blocks are right for this key until a relayout.
+    bool rowsValid = false;
+    RowKey rowKey;
+    Advances advances;
+    QFont measuredFont;
+    qreal measuredTab = -1;
+
+    // Right-button release and the context menu.
+    bool inMenu = false;
+    bool rightUpPending = false;
+    bool swallowRightRelease = false;
+
+    explicit Impl(TMemo* memo) : q(memo) {}
+
+    QTextDocument* Doc() const { return q->document(); }
+    QPlainTextDocumentLayout* Layout() const
+    {
+        return static_cast<QPlainTextDocumentLayout*>(q->document()->documentLayout());
     }
-    return result;
+
+    RowKey CurrentKey() const
+    {
+        const QTextDocument* doc = Doc();
+        // The layout gives every row of a block the width it wraps at.
+        const QTextBlock first = doc->firstBlock();
+        Layout()->blockBoundingRect(first);
+        const QTextLayout* layout = first.layout();
+        const qreal width = layout->lineCount() > 0 ? layout->lineAt(0).width() : 0;
+        return {width, doc->documentMargin(), doc->defaultTextOption().tabStopDistance(),
+                static_cast<int>(doc->defaultTextOption().wrapMode()), doc->defaultFont()};
+    }
+
+    static qreal AvailableWidth(const RowKey& key) { return key.width; }
+
+    void MeasureFor(const RowKey& key)
+    {
+        if (key.font == measuredFont && key.tabStop == measuredTab)
+            return;
+        advances.Measure(key.font, key.tabStop);
+        measuredFont = key.font;
+        measuredTab = key.tabStop;
+    }
+
+    // Makes the row count of one block right: blocks that may wrap are laid out,
+    // blocks that certainly fit are left alone unless they carry a stale count.
+    void SettleBlock(const QTextBlock& block, QStringView text, qreal available)
+    {
+        if (advances.FitsOneRow(text, available)) {
+            if (block.lineCount() != 1)
+                Layout()->blockBoundingRect(block);
+        } else {
+            Layout()->blockBoundingRect(block);
+        }
+    }
+
+    // Settles every block from the first one; text is the document's raw text with
+    // one separator character after each block.
+    void SettleAll(QStringView text)
+    {
+        const RowKey key = CurrentKey();
+        MeasureFor(key);
+        const qreal available = AvailableWidth(key);
+        const int rowsBefore = Doc()->lineCount();
+        qsizetype offset = 0;
+        for (QTextBlock block = Doc()->firstBlock(); block.isValid(); block = block.next()) {
+            const qsizetype length = block.length() - 1;
+            if (offset + length <= text.size())
+                SettleBlock(block, text.sliced(offset, length), available);
+            else
+                Layout()->blockBoundingRect(block);
+            offset += length + 1;
+        }
+        rowKey = key;
+        rowsValid = true;
+        if (Doc()->lineCount() != rowsBefore)
+            emit Layout()->documentSizeChanged(Layout()->documentSize());
+    }
+
+    void EnsureRows()
+    {
+        if (!q->WordWrap())
+            return;
+        if (rowsValid && rowKey == CurrentKey())
+            return;
+        const QString raw = Doc()->toRawText();
+        SettleAll(raw);
+    }
+
+    void SettleRange(int from, int to)
+    {
+        if (!q->WordWrap() || !rowsValid)
+            return;
+        const RowKey key = CurrentKey();
+        if (!(rowKey == key)) {
+            rowsValid = false;
+            return;
+        }
+        const qreal available = AvailableWidth(key);
+        QTextBlock block = Doc()->findBlock(from);
+        const int last = Doc()->findBlock(to).blockNumber();
+        for (; block.isValid() && block.blockNumber() <= last; block = block.next())
+            SettleBlock(block, block.text(), available);
+    }
+
+    void OnContentsChange(int from, int, int added)
+    {
+        if (quiet)
+            return;
+        q->modified_ = true;
+        if (!changePending) {
+            changePending = true;
+            changeFrom = from;
+            changeTo = from + added;
+        } else {
+            changeFrom = std::min(changeFrom, from);
+            changeTo = std::max(changeTo, from + added);
+        }
+    }
+
+    void OnContentsChanged()
+    {
+        if (!changePending)
+            return;
+        changePending = false;
+        SettleRange(changeFrom, changeTo);
+        if (q->OnChange)
+            q->OnChange();
+    }
+
+    // The relayout after a width change puts every block back to one row.
+    void OnLayoutUpdate(const QRectF& rect)
+    {
+        if (rect.top() == 0 && rect.height() >= 1e9)
+            rowsValid = false;
+    }
+
+    long long ToCrLf(int pos) const { return pos + Doc()->findBlock(pos).blockNumber(); }
+
+    int FromCrLf(long long pos) const
+    {
+        const QTextDocument* doc = Doc();
+        int lo = 0;
+        int hi = doc->blockCount() - 1;
+        while (lo < hi) {
+            const int mid = lo + (hi - lo + 1) / 2;
+            if (doc->findBlockByNumber(mid).position() + static_cast<long long>(mid) <= pos)
+                lo = mid;
+            else
+                hi = mid - 1;
+        }
+        const QTextBlock block = doc->findBlockByNumber(lo);
+        const long long offset = std::clamp<long long>(pos - block.position() - lo, 0, block.length() - 1);
+        return static_cast<int>(block.position() + offset);
+    }
+
+    // Row (displayed line with wrap on, document line with it off) of a document position.
+    int RowOf(int pos)
+    {
+        const QTextBlock block = Doc()->findBlock(pos);
+        if (!q->WordWrap())
+            return block.blockNumber();
+        EnsureRows();
+        Layout()->blockBoundingRect(block);
+        const QTextLine line = block.layout()->lineForTextPosition(pos - block.position());
+        return block.firstLineNumber() + (line.isValid() ? line.lineNumber() : 0);
+    }
+
+    // Document position where a row starts; -1 past the last row.
+    int RowStart(long long row)
+    {
+        const QTextDocument* doc = Doc();
+        if (!q->WordWrap()) {
+            if (row < 0 || row >= doc->blockCount())
+                return -1;
+            return doc->findBlockByNumber(static_cast<int>(row)).position();
+        }
+        EnsureRows();
+        if (row < 0 || row >= doc->lineCount())
+            return -1;
+        const QTextBlock block = doc->findBlockByLineNumber(static_cast<int>(row));
+        Layout()->blockBoundingRect(block);
+        const QTextLayout* layout = block.layout();
+        const int index = static_cast<int>(row) - block.firstLineNumber();
+        if (index <= 0 || index >= layout->lineCount())
+            return block.position();
+        return block.position() + layout->lineAt(index).textStart();
+    }
+
+    // A switch of wrap or scroll bars stands for rebuilding the control: everything
+    // but the undo history stays, and it is not a change of the text.
+    template <class F> void Rebuild(F&& apply)
+    {
+        const bool focused = q->hasFocus();
+        ++quiet;
+        apply();
+        Doc()->clearUndoRedoStacks();
+        --quiet;
+        if (focused && !q->hasFocus())
+            q->setFocus();
+        q->ensureCursorVisible();
+    }
+
+    void FireMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, QPoint at)
+    {
+        if (q->OnMouseUp)
+            q->OnMouseUp(button, shift, at.x(), at.y());
+    }
+};
+
+TMemo::TMemo(QWidget* parent) : QPlainTextEdit(parent), d_(std::make_unique<Impl>(this))
+{
+    setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setTabChangesFocus(false);
+
+    QPalette colours = palette();
+    colours.setColor(QPalette::Inactive, QPalette::Highlight, colours.color(QPalette::Active, QPalette::Highlight));
+    colours.setColor(QPalette::Inactive, QPalette::HighlightedText,
+                     colours.color(QPalette::Active, QPalette::HighlightedText));
+    setPalette(colours);
+
+    connect(document(), &QTextDocument::contentsChange, this,
+            [this](int from, int removed, int added) { d_->OnContentsChange(from, removed, added); });
+    connect(document(), &QTextDocument::contentsChanged, this, [this] { d_->OnContentsChanged(); });
+    connect(document()->documentLayout(), &QAbstractTextDocumentLayout::update, this,
+            [this](const QRectF& rect) { d_->OnLayoutUpdate(rect); });
 }
+
+TMemo::~TMemo() = default;
+
+std::u16string TMemo::Text() const { return CrLfFromRaw(document()->toRawText(), document()->blockCount() - 1); }
 
 bool TMemo::IsEmpty() const { return document()->characterCount() <= 1; }
 
 long long TMemo::TextLength() const
 {
-    return document()->characterCount() - 1 + document()->blockCount() - 1;
+    return static_cast<long long>(document()->characterCount()) - 1 + document()->blockCount() - 1;
 }
 
 void TMemo::SetLinesText(std::u16string_view crlfText)
 {
-    setPlainText(FromCrLf(crlfText));
-    moveCursor(QTextCursor::End);
-    ensureCursorVisible();
+    const QString text = QtFromCrLf(crlfText);
+    ++d_->quiet;
+    setPlainText(text);
+    QTextCursor end(document());
+    end.movePosition(QTextCursor::End);
+    setTextCursor(end);
+    --d_->quiet;
+    d_->changePending = false;
+    d_->rowsValid = false;
+    if (WordWrap())
+        d_->SettleAll(text);
     modified_ = true;
+    if (OnChange)
+        OnChange();
 }
 
 void TMemo::Clear()
@@ -76,88 +385,67 @@ void TMemo::Clear()
     QPlainTextEdit::clear();
     document()->clearUndoRedoStacks();
     --d_->quiet;
+    d_->changePending = false;
+    d_->rowsValid = false;
 }
 
-static long long ToCrLf(const QTextDocument* doc, int pos)
-{
-    return pos + doc->findBlock(pos).blockNumber();
-}
-
-static int FromCrLfPos(const QTextDocument* doc, long long pos)
-{
-    int lo = 0, hi = doc->blockCount() - 1;
-    while (lo < hi) {
-        const int mid = (lo + hi + 1) / 2;
-        if (doc->findBlockByNumber(mid).position() + mid <= pos)
-            lo = mid;
-        else
-            hi = mid - 1;
-    }
-    const QTextBlock block = doc->findBlockByNumber(lo);
-    const long long offset = std::min<long long>(std::max<long long>(pos - block.position() - lo, 0), block.length() - 1);
-    return static_cast<int>(block.position() + offset);
-}
-
-long long TMemo::SelStart() const { return ToCrLf(document(), textCursor().selectionStart()); }
+long long TMemo::SelStart() const { return d_->ToCrLf(textCursor().selectionStart()); }
 
 long long TMemo::SelLength() const
 {
-    const QTextCursor c = textCursor();
-    return ToCrLf(document(), c.selectionEnd()) - ToCrLf(document(), c.selectionStart());
+    const QTextCursor cursor = textCursor();
+    return d_->ToCrLf(cursor.selectionEnd()) - d_->ToCrLf(cursor.selectionStart());
 }
 
 void TMemo::SetSel(long long start, long long length)
 {
-    QTextCursor c = textCursor();
-    c.setPosition(FromCrLfPos(document(), start));
-    c.setPosition(FromCrLfPos(document(), start + length), QTextCursor::KeepAnchor);
-    setTextCursor(c);
+    QTextCursor cursor = textCursor();
+    cursor.setPosition(d_->FromCrLf(start));
+    cursor.setPosition(d_->FromCrLf(start + length), QTextCursor::KeepAnchor);
+    setTextCursor(cursor);
 }
 
 std::u16string TMemo::SelText() const
 {
-    std::u16string result;
-    for (QChar c : textCursor().selectedText()) {
-        if (c == QChar::ParagraphSeparator)
-            result += u"\r\n";
-        else
-            result += c.unicode();
-    }
-    return result;
+    const QString raw = textCursor().selectedText();
+    return CrLfFromRaw(raw, raw.count(QChar::ParagraphSeparator));
 }
 
 void TMemo::ReplaceSel(std::u16string_view text, bool canUndo)
 {
+    QTextCursor cursor = textCursor();
     if (!canUndo)
         document()->setUndoRedoEnabled(false);
-    textCursor().insertText(FromCrLf(text));
+    cursor.insertText(QtFromCrLf(text));
     if (!canUndo) {
         document()->setUndoRedoEnabled(true);
         document()->clearUndoRedoStacks();
     }
+    setTextCursor(cursor);
 }
 
 void TMemo::SelectAll() { selectAll(); }
 
 long long TMemo::LineFromChar(long long index) const
 {
-    const int pos = index < 0 ? textCursor().position() : FromCrLfPos(document(), index);
-    return document()->findBlock(pos).blockNumber();
+    const int pos = index < 0 ? textCursor().position() : d_->FromCrLf(index);
+    return d_->RowOf(pos);
 }
 
 long long TMemo::LineIndex(long long line) const
 {
-    if (line < 0)
-        line = textCursor().blockNumber();
-    if (line >= document()->blockCount())
-        return -1;
-    return ToCrLf(document(), document()->findBlockByNumber(static_cast<int>(line)).position());
+    if (line == -1)
+        line = d_->RowOf(textCursor().position());
+    const int start = d_->RowStart(line);
+    return start < 0 ? -1 : d_->ToCrLf(start);
 }
 
 TCaretPos TMemo::CaretPos() const
 {
-    const long long y = LineFromChar(SelStart());
-    return {SelStart() - LineIndex(y), y};
+    const int start = textCursor().selectionStart();
+    const int row = d_->RowOf(start);
+    // The row starts in the same block, so the column needs no break counting.
+    return {start - d_->RowStart(row), row};
 }
 
 bool TMemo::CanUndo() const { return document()->isUndoAvailable(); }
@@ -165,36 +453,61 @@ void TMemo::Undo() { undo(); }
 void TMemo::CutToClipboard() { cut(); }
 void TMemo::CopyToClipboard() { copy(); }
 void TMemo::PasteFromClipboard() { paste(); }
-void TMemo::ClearSelection() { textCursor().removeSelectedText(); }
+
+void TMemo::ClearSelection()
+{
+    QTextCursor cursor = textCursor();
+    cursor.removeSelectedText();
+    setTextCursor(cursor);
+}
 
 bool TMemo::WordWrap() const { return lineWrapMode() == QPlainTextEdit::WidgetWidth; }
 
 void TMemo::SetWordWrap(bool value)
 {
-    setLineWrapMode(value ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
-    document()->clearUndoRedoStacks();
+    if (value == WordWrap())
+        return;
+    d_->Rebuild([&] { setLineWrapMode(value ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap); });
 }
 
 void TMemo::SetScrollBars(TScrollStyle value)
 {
+    if (value == scrollBars_)
+        return;
     scrollBars_ = value;
-    document()->clearUndoRedoStacks();
+    const bool vertical = value == TScrollStyle::ssVertical || value == TScrollStyle::ssBoth;
+    const bool horizontal = value == TScrollStyle::ssHorizontal || value == TScrollStyle::ssBoth;
+    d_->Rebuild([&] {
+        setVerticalScrollBarPolicy(vertical ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+        setHorizontalScrollBarPolicy(horizontal ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    });
 }
 
-TFont TMemo::Font() const { return {font(), palette().color(QPalette::Text)}; }
+TFont TMemo::Font() const { return {font(), palette().color(QPalette::Active, QPalette::Text)}; }
 
-void TMemo::SetFont(const TFont& font)
+void TMemo::SetFont(const TFont& value)
 {
-    setFont(font.Font);
-    QPalette p = palette();
-    p.setColor(QPalette::Text, font.Color);
-    setPalette(p);
+    ++d_->quiet;
+    setFont(value.Font);
+    QPalette colours = palette();
+    colours.setColor(QPalette::Text, value.Color);
+    setPalette(colours);
+    --d_->quiet;
 }
 
 void TMemo::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab) {
-        event->accept();
+    const int key = event->key();
+    if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
+        event->accept(); // not typed; the focus stays here
+        return;
+    }
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && (event->modifiers() & Qt::ShiftModifier)) {
+        // Shift+Enter would insert a soft line separator; here every break is a line break.
+        QKeyEvent plain(event->type(), key, event->modifiers() & ~Qt::ShiftModifier, event->text(),
+                        event->isAutoRepeat(), static_cast<ushort>(event->count()));
+        QPlainTextEdit::keyPressEvent(&plain);
+        event->setAccepted(plain.isAccepted());
         return;
     }
     QPlainTextEdit::keyPressEvent(event);
@@ -203,17 +516,48 @@ void TMemo::keyPressEvent(QKeyEvent* event)
 void TMemo::keyReleaseEvent(QKeyEvent* event)
 {
     QPlainTextEdit::keyReleaseEvent(event);
-    if (OnKeyUp)
+    // A held key repeats its press and release; only the real release counts.
+    if (!event->isAutoRepeat() && OnKeyUp)
         OnKeyUp(event->key(), event->modifiers());
 }
 
 void TMemo::mouseReleaseEvent(QMouseEvent* event)
 {
     QPlainTextEdit::mouseReleaseEvent(event);
-    if (OnMouseUp)
-        OnMouseUp(event->button(), event->modifiers(), event->position().toPoint().x(), event->position().toPoint().y());
+    const QPoint at = event->position().toPoint();
+    if (event->button() != Qt::RightButton || contextMenuPolicy() != Qt::DefaultContextMenu) {
+        d_->FireMouseUp(event->button(), event->modifiers(), at);
+        return;
+    }
+    if (d_->swallowRightRelease) {
+        // The menu opened on the press has already reported this button.
+        d_->swallowRightRelease = false;
+        return;
+    }
+    // Where the menu opens on the release, it follows this event; report after it.
+    d_->rightUpPending = true;
+    const Qt::KeyboardModifiers shift = event->modifiers();
+    QTimer::singleShot(0, this, [this, shift, at] {
+        if (d_->rightUpPending && !d_->inMenu) {
+            d_->rightUpPending = false;
+            d_->FireMouseUp(Qt::RightButton, shift, at);
+        }
+    });
 }
 
-void TMemo::contextMenuEvent(QContextMenuEvent* event) { QPlainTextEdit::contextMenuEvent(event); }
+void TMemo::contextMenuEvent(QContextMenuEvent* event)
+{
+    std::unique_ptr<QMenu> menu(createStandardContextMenu(event->pos()));
+    d_->inMenu = true;
+    menu->exec(event->globalPos());
+    d_->inMenu = false;
+    menu.reset();
+    event->accept();
+    if (event->reason() != QContextMenuEvent::Mouse)
+        return;
+    d_->rightUpPending = false;
+    d_->swallowRightRelease = (QGuiApplication::mouseButtons() & Qt::RightButton) != 0;
+    d_->FireMouseUp(Qt::RightButton, event->modifiers(), event->pos());
+}
 
 bool TMemo::focusNextPrevChild(bool) { return false; }

@@ -5,6 +5,7 @@
 // a modified flag that only the program clears, and three notifications.
 #include <QPlainTextEdit>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -95,7 +96,7 @@ protected:
 
 private:
     struct Impl;
-    Impl* d_;
+    std::unique_ptr<Impl> d_;
     bool modified_ = false;
     TScrollStyle scrollBars_ = TScrollStyle::ssVertical;
 };
