@@ -13,7 +13,7 @@ bool LooksLikeUTF8(ByteView bytes)
     while (i < n) {
         const std::uint8_t b = p[i];
         if (b < 0x80)
-            i = scan::SkipAscii(p, i, n);
+            i = scan::SkipAsciiRun(p, i, n);
         else if ((b & 0xE0) == 0xC0)
             i += 2; // the claimed bytes are skipped unseen, even past the end
         else if ((b & 0xF0) == 0xE0)

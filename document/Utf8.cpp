@@ -96,9 +96,62 @@ bool IsWellFormedUtf8(ByteView bytes) noexcept
     const std::uint8_t* p = bytes.data();
     const std::size_t n = bytes.size();
     std::size_t i = 0;
+#ifdef ARDELKA_SSE2
+    // Sixteen bytes at a time without walking: a byte must be a continuation
+    // byte exactly when a lead byte one, two or three places before claims it;
+    // no byte may be C0, C1 or F5 and above; and the second byte after E0, ED,
+    // F0 and F4 has a narrower range. The three bytes before each block are
+    // read again from memory (shifted in as ASCII for the first block).
+    using scan::AtLeast;
+    std::size_t base = 0;
+    while (n - base >= 16) {
+        const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + base));
+        const bool tailIsAscii = base == 0 || p[base - 1] < 0x80;
+        if (tailIsAscii && _mm_movemask_epi8(v0) == 0) {
+            // Nothing before is waiting for bytes: go on at the block of the next non-ASCII byte.
+            base = scan::SkipAscii(p, base, n) & ~std::size_t{15};
+            continue;
+        }
+        __m128i v1, v2, v3;
+        if (base >= 3) {
+            v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + base - 1));
+            v2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + base - 2));
+            v3 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + base - 3));
+        } else { // base is 0
+            v1 = _mm_slli_si128(v0, 1);
+            v2 = _mm_slli_si128(v0, 2);
+            v3 = _mm_slli_si128(v0, 3);
+        }
+        const __m128i claimed = _mm_or_si128(AtLeast(v1, 0xC0), _mm_or_si128(AtLeast(v2, 0xE0), AtLeast(v3, 0xF0)));
+        const __m128i continuation = _mm_andnot_si128(AtLeast(v0, 0xC0), _mm_cmplt_epi8(v0, _mm_setzero_si128()));
+        __m128i bad = _mm_xor_si128(claimed, continuation);
+        bad = _mm_or_si128(bad, _mm_andnot_si128(AtLeast(v0, 0xC2), AtLeast(v0, 0xC0)));
+        bad = _mm_or_si128(bad, AtLeast(v0, 0xF5));
+        const auto is = [](__m128i v, int x) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(x))); };
+        const __m128i below = [&] { // second bytes below their range: after E0 under A0, after F0 under 90
+            const __m128i e0 = _mm_and_si128(is(v1, 0xE0), _mm_xor_si128(AtLeast(v0, 0xA0), _mm_set1_epi8(-1)));
+            const __m128i f0 = _mm_and_si128(is(v1, 0xF0), _mm_xor_si128(AtLeast(v0, 0x90), _mm_set1_epi8(-1)));
+            return _mm_or_si128(e0, f0);
+        }();
+        const __m128i above = [&] { // and above it: after ED over 9F, after F4 over 8F
+            const __m128i ed = _mm_and_si128(is(v1, 0xED), AtLeast(v0, 0xA0));
+            const __m128i f4 = _mm_and_si128(is(v1, 0xF4), AtLeast(v0, 0x90));
+            return _mm_or_si128(ed, f4);
+        }();
+        bad = _mm_or_si128(bad, _mm_or_si128(below, above));
+        if (_mm_movemask_epi8(bad) != 0)
+            return false;
+        base += 16;
+    }
+    // Finish one by one from the start of the last sequence checked, which may
+    // claim bytes of the rest; it begins within the last four bytes checked.
+    i = base >= 4 ? base - 4 : 0;
+    while (i < base && (p[i] & 0xC0) == 0x80)
+        ++i;
+#endif
     while (i < n) {
         if (p[i] < 0x80) {
-            i = SkipAscii(p, i, n);
+            i = scan::SkipAsciiRun(p, i, n);
             continue;
         }
         const int len = Utf8SequenceLength(p + i, n - i);
@@ -120,10 +173,28 @@ bool DecodeUtf8Strict(ByteView bytes, std::u16string& out)
     while (i < n) {
 #ifdef ARDELKA_SSE2
         // Widen sixteen bytes at once; when some are not ASCII, keep the ASCII
-        // head (the rest is overwritten) and decode the sequence behind it.
+        // head (the rest is overwritten) and decode the sequences behind it.
+        const __m128i zero = _mm_setzero_si128();
+        while (n - i >= 64 && end - d >= 64) {
+            const auto* q = reinterpret_cast<const __m128i*>(p + i);
+            const __m128i a = _mm_loadu_si128(q), b = _mm_loadu_si128(q + 1);
+            const __m128i c = _mm_loadu_si128(q + 2), e = _mm_loadu_si128(q + 3);
+            if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, e))) != 0)
+                break;
+            auto* o = reinterpret_cast<__m128i*>(d);
+            _mm_storeu_si128(o, _mm_unpacklo_epi8(a, zero));
+            _mm_storeu_si128(o + 1, _mm_unpackhi_epi8(a, zero));
+            _mm_storeu_si128(o + 2, _mm_unpacklo_epi8(b, zero));
+            _mm_storeu_si128(o + 3, _mm_unpackhi_epi8(b, zero));
+            _mm_storeu_si128(o + 4, _mm_unpacklo_epi8(c, zero));
+            _mm_storeu_si128(o + 5, _mm_unpackhi_epi8(c, zero));
+            _mm_storeu_si128(o + 6, _mm_unpacklo_epi8(e, zero));
+            _mm_storeu_si128(o + 7, _mm_unpackhi_epi8(e, zero));
+            i += 64;
+            d += 64;
+        }
         if (n - i >= 16 && end - d >= 16) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-            const __m128i zero = _mm_setzero_si128();
             _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_unpacklo_epi8(v, zero));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 8), _mm_unpackhi_epi8(v, zero));
             const int mask = _mm_movemask_epi8(v);
@@ -136,33 +207,36 @@ bool DecodeUtf8Strict(ByteView bytes, std::u16string& out)
             i += head;
             d += head;
         }
+        if (i == n)
+            break;
 #endif
-        const std::uint8_t b = p[i];
-        if (b < 0x80) {
-            *d++ = b;
-            ++i;
-            continue;
-        }
-        const int len = Utf8SequenceLength(p + i, n - i);
-        switch (len) {
-        case 2:
-            *d++ = static_cast<char16_t>(((b & 0x1F) << 6) | (p[i + 1] & 0x3F));
-            break;
-        case 3:
-            *d++ = static_cast<char16_t>(((b & 0x0F) << 12) | ((p[i + 1] & 0x3F) << 6) | (p[i + 2] & 0x3F));
-            break;
-        case 4: {
-            const char32_t c = ((b & 0x07u) << 18) | ((p[i + 1] & 0x3Fu) << 12) | ((p[i + 2] & 0x3Fu) << 6) |
-                               (p[i + 3] & 0x3Fu);
-            d[0] = static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
-            d[1] = static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
-            d += 2;
-            break;
-        }
-        default:
-            return false;
-        }
-        i += static_cast<std::size_t>(len);
+        // The sequences here, up to the next ASCII byte.
+        do {
+            const std::uint8_t b = p[i];
+            if (b < 0x80) {
+                *d++ = b;
+                ++i;
+                break;
+            }
+            if (b >= 0xC2 && b < 0xE0 && n - i >= 2 && (p[i + 1] & 0xC0) == 0x80) { // the common case first
+                *d++ = static_cast<char16_t>(((b & 0x1F) << 6) | (p[i + 1] & 0x3F));
+                i += 2;
+                continue;
+            }
+            const int len = Utf8SequenceLength(p + i, n - i);
+            if (len == 3) {
+                *d++ = static_cast<char16_t>(((b & 0x0F) << 12) | ((p[i + 1] & 0x3F) << 6) | (p[i + 2] & 0x3F));
+            } else if (len == 4) {
+                const char32_t c = ((b & 0x07u) << 18) | ((p[i + 1] & 0x3Fu) << 12) | ((p[i + 2] & 0x3Fu) << 6) |
+                                   (p[i + 3] & 0x3Fu);
+                d[0] = static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+                d[1] = static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+                d += 2;
+            } else {
+                return false;
+            }
+            i += static_cast<std::size_t>(len);
+        } while (i < n);
     }
     return d == end;
 }

@@ -45,6 +45,21 @@ inline std::size_t SkipAscii(const std::uint8_t* p, std::size_t i, std::size_t n
     return i;
 }
 
+// The end of the ASCII run that starts at i (whose byte is ASCII). Runs in
+// text are mostly short, so one block is looked at before the long loop.
+inline std::size_t SkipAsciiRun(const std::uint8_t* p, std::size_t i, std::size_t n) noexcept
+{
+#ifdef ARDELKA_SSE2
+    if (n - i >= 16) {
+        const int mask = _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)));
+        if (mask != 0)
+            return i + static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(mask)));
+        i += 16;
+    }
+#endif
+    return SkipAscii(p, i, n);
+}
+
 // Length of the well-formed multi-byte sequence that starts at p (whose first
 // byte is not ASCII) within avail bytes, or 0 when it is ill-formed. The ranges
 // of the second byte exclude overlong forms, surrogates and values above U+10FFFF.
@@ -71,5 +86,24 @@ inline int Utf8SequenceLength(const std::uint8_t* p, std::size_t avail) noexcept
     }
     return 0;
 }
+
+#ifdef ARDELKA_SSE2
+// All bytes >= x, as a mask of 0xFF bytes.
+inline __m128i AtLeast(__m128i v, std::uint8_t x) noexcept
+{
+    const __m128i t = _mm_set1_epi8(static_cast<char>(x));
+    return _mm_cmpeq_epi8(_mm_max_epu8(v, t), v);
+}
+
+inline unsigned Mask(__m128i m) noexcept { return static_cast<unsigned>(_mm_movemask_epi8(m)); }
+
+// The length each byte claims as a lead byte (1 to 4; meaningless for other bytes).
+inline void LeadSteps(__m128i v, std::uint8_t* steps) noexcept
+{
+    const __m128i one = _mm_set1_epi8(1);
+    const __m128i s = _mm_sub_epi8(_mm_sub_epi8(_mm_sub_epi8(one, AtLeast(v, 0xC0)), AtLeast(v, 0xE0)), AtLeast(v, 0xF0));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(steps), s);
+}
+#endif
 
 } // namespace ardelka::scan

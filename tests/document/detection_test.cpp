@@ -110,3 +110,49 @@ TEST(DetectEncoding, AnsiTakenForUtf8ByTheWalkDecodesAsAnsi)
     ASSERT_EQ(found.encoding, TEncoding::ANSI());
     EXPECT_EQ(found.encoding->GetString(bytes).size(), 3u);
 }
+
+TEST(DetectEncoding, SequencesAtEveryPlaceOfABlock)
+{
+    // The strict test works on blocks of bytes; each sequence is tried at every
+    // offset of a longer text, including where it runs into the next block.
+    struct Case {
+        Bytes seq;
+        bool wellFormed;
+    };
+    const Case cases[] = {
+        {B({0xC4, 0x8D}), true},
+        {B({0xE0, 0xA0, 0x80}), true},
+        {B({0xED, 0x9F, 0xBF}), true},
+        {B({0xF0, 0x90, 0x80, 0x80}), true},
+        {B({0xF4, 0x8F, 0xBF, 0xBF}), true},
+        {B({0xC4, 0x8D, 0xE2, 0x82, 0xAC, 0xF0, 0x9F, 0x98, 0x80}), true},
+        {B({0x80}), false},
+        {B({0xC4}), false},
+        {B({0xC4, 0x8D, 0x8D}), false},
+        {B({0xE2, 0x82}), false},
+        {B({0xF0, 0x9F, 0x98}), false},
+        {B({0xC0, 0x80}), false},
+        {B({0xC1, 0xBF}), false},
+        {B({0xE0, 0x9F, 0xBF}), false},
+        {B({0xED, 0xA0, 0x80}), false},
+        {B({0xF0, 0x8F, 0xBF, 0xBF}), false},
+        {B({0xF4, 0x90, 0x80, 0x80}), false},
+        {B({0xF5, 0x80, 0x80, 0x80}), false},
+        {B({0xFF}), false},
+    };
+    for (const auto& c : cases) {
+        for (std::size_t at = 0; at < 40; ++at) {
+            for (std::size_t after : {std::size_t{0}, std::size_t{1}, std::size_t{5}, std::size_t{40}}) {
+                Bytes bytes(at, 'a');
+                bytes.insert(bytes.end(), c.seq.begin(), c.seq.end());
+                bytes.insert(bytes.end(), after, 'b');
+                const DetectedEncoding found = DetectEncoding(bytes);
+                EXPECT_EQ(found.encoding == TEncoding::UTF8(), c.wellFormed)
+                    << ::testing::PrintToString(c.seq) << " at " << at << " before " << after;
+                if (!c.wellFormed) {
+                    EXPECT_THROW(TEncoding::UTF8()->GetString(bytes), EEncodingError);
+                }
+            }
+        }
+    }
+}

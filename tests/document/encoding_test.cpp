@@ -112,6 +112,18 @@ TEST(Utf8Decoding, SequencesAtEveryOffsetOfTheFastPath)
     }
 }
 
+TEST(Utf8Decoding, AsciiOfEveryLengthAroundTheBlocks)
+{
+    // Block loops must stop exactly at the end, whatever the length.
+    for (std::size_t length = 0; length <= 200; ++length) {
+        Bytes bytes(length);
+        for (std::size_t i = 0; i < length; ++i)
+            bytes[i] = static_cast<std::uint8_t>(kAscii40[i % kAscii40.size()]);
+        const std::u16string text = TEncoding::UTF8()->GetString(bytes);
+        ASSERT_EQ(text, std::u16string(bytes.begin(), bytes.end())) << length;
+    }
+}
+
 TEST(Utf8Decoding, IllFormedFailsWholeWithTheMessage)
 {
     const Bytes cases[] = {
