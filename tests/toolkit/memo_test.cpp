@@ -1,0 +1,375 @@
+// The editor control seen as the program sees it: CR LF positions, displayed rows,
+// the modified flag and the notifications, driven by real key and mouse events.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QTest>
+#include <QTextBlock>
+#include <QTimer>
+
+#include <string>
+
+#include "Memo.h"
+
+namespace {
+
+class MemoTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        memo.resize(320, 200);
+        memo.SetFont({QFont(QStringLiteral("DejaVu Sans Mono"), 10), Qt::black});
+        memo.show();
+        memo.activateWindow();
+        memo.setFocus();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&memo));
+    }
+
+    // Displayed row of a document position, counted by moving a cursor up row by row
+    // through Qt's own layout.
+    long long RowByMovingUp(int position)
+    {
+        QTextCursor cursor(memo.document());
+        cursor.setPosition(position);
+        long long rows = 0;
+        while (cursor.movePosition(QTextCursor::Up))
+            ++rows;
+        return rows;
+    }
+    // Document position where the displayed row of a position starts.
+    int RowStartByCursor(int position)
+    {
+        QTextCursor cursor(memo.document());
+        cursor.setPosition(position);
+        cursor.movePosition(QTextCursor::StartOfLine);
+        return cursor.position();
+    }
+    long long CrLf(int position) { return position + memo.document()->findBlock(position).blockNumber(); }
+
+    TMemo memo;
+};
+
+std::u16string Words(int count)
+{
+    std::u16string text;
+    for (int i = 0; i < count; ++i)
+        text += (i % 3 == 0) ? u"žluťoučký " : u"kůň úpěl ";
+    return text;
+}
+
+TEST_F(MemoTest, SelectionIsCountedInCrLfUnits)
+{
+    // a b CR LF 😀(2 units) c CR LF TAB d
+    memo.SetLinesText(u"ab\r\n\U0001F600c\r\n\td");
+    struct Case {
+        long long start, length;
+        long long selStart, selLength;
+        std::u16string selText;
+    } cases[] = {
+        {0, 2, 0, 2, u"ab"},
+        {1, 5, 1, 5, u"b\r\n\U0001F600"},
+        {1, 4, 1, 4, u"b\r\n\xD83D"},         // half a pair stays half
+        {4, 3, 4, 3, u"\U0001F600c"},
+        {3, 0, 2, 0, u""},            // between CR and LF: the line end
+        {6, 5, 6, 5, u"c\r\n\td"},
+        {9, 2, 9, 2, u"\td"},
+        {11, -4, 7, 4, u"\r\n\td"},   // backwards
+        {50, 0, 11, 0, u""},          // past the end
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.start);
+        memo.SetSel(c.start, c.length);
+        EXPECT_EQ(memo.SelStart(), c.selStart);
+        EXPECT_EQ(memo.SelLength(), c.selLength);
+        EXPECT_EQ(memo.SelText(), c.selText);
+    }
+    memo.SetSel(10, 0);
+    EXPECT_EQ(memo.CaretPos().X, 1); // the tab is one column
+    EXPECT_EQ(memo.CaretPos().Y, 2);
+}
+
+TEST_F(MemoTest, LinesTextRoundTripsAndLeavesTheCaretAtTheEnd)
+{
+    for (const std::u16string text : {u"", u"\r\n", u"\r\n\r\n", u"a\u00A0b\r\nc\u2028d\r\n", u"x\r\n\r\ny"}) {
+        SCOPED_TRACE(std::string(text.begin(), text.end()));
+        memo.SetLinesText(text);
+        EXPECT_EQ(memo.Text(), text);
+        EXPECT_EQ(memo.TextLength(), static_cast<long long>(text.size()));
+        EXPECT_EQ(memo.IsEmpty(), text.empty());
+        EXPECT_EQ(memo.SelStart(), static_cast<long long>(text.size()));
+        EXPECT_EQ(memo.SelLength(), 0);
+        EXPECT_FALSE(memo.CanUndo());
+    }
+}
+
+TEST_F(MemoTest, CaretPosTakesTheSelectionStartAndWorksPast65535)
+{
+    memo.SetWordWrap(false);
+    std::u16string text;
+    while (text.size() < 70000)
+        text += u"0123456789012345678901234567890123456789012345678\r\n"; // 51 units a line
+    memo.SetLinesText(text);
+
+    memo.SetSel(69999 - 20, 20); // forwards: the caret at 69999
+    const TCaretPos pos = memo.CaretPos();
+    EXPECT_EQ(pos.Y, (69999 - 20) / 51);
+    EXPECT_EQ(pos.X, (69999 - 20) % 51);
+    EXPECT_EQ(memo.SelStart(), 69999 - 20);
+    EXPECT_EQ(memo.LineIndex(pos.Y), pos.Y * 51);
+    EXPECT_EQ(memo.LineFromChar(69999), 69999 / 51);
+}
+
+TEST_F(MemoTest, LineIndexOfTheCaretLineAndPastTheLast)
+{
+    memo.SetWordWrap(false);
+    memo.SetLinesText(u"one\r\ntwo\r\nthree");
+    memo.SetSel(7, 0);
+    EXPECT_EQ(memo.LineIndex(-1), 5);
+    EXPECT_EQ(memo.LineFromChar(-1), 1);
+    EXPECT_EQ(memo.LineIndex(2), 10);
+    EXPECT_EQ(memo.LineIndex(3), -1);
+    EXPECT_EQ(memo.LineIndex(-5), -1);
+}
+
+TEST_F(MemoTest, WrappedRowsCountEveryRowBeforeTheCaret)
+{
+    ASSERT_TRUE(memo.WordWrap());
+    std::u16string text;
+    for (int i = 0; i < 40; ++i)
+        text += (i % 4 == 0 ? Words(40) : u"kratký řádek") + u"\r\n";
+    text += Words(30);
+    memo.SetLinesText(text);
+
+    const QTextBlock last = memo.document()->lastBlock();
+    const int inLast = last.position() + last.length() / 2;
+    for (const int position : {0, 5, inLast, last.position() + last.length() - 1}) {
+        SCOPED_TRACE(position);
+        memo.SetSel(CrLf(position), 0);
+        const TCaretPos caret = memo.CaretPos();
+        EXPECT_EQ(caret.Y, RowByMovingUp(position));
+        EXPECT_EQ(caret.X, position - RowStartByCursor(position));
+        EXPECT_EQ(memo.LineIndex(caret.Y), CrLf(RowStartByCursor(position)));
+        EXPECT_EQ(memo.LineFromChar(-1), caret.Y);
+    }
+    memo.SetSel(CrLf(inLast), 0);
+    EXPECT_GT(memo.CaretPos().X, 0);
+    EXPECT_GT(memo.CaretPos().Y, 40 + 10 * 3); // the long lines really wrapped
+    EXPECT_EQ(memo.LineIndex(memo.document()->lineCount()), -1);
+}
+
+TEST_F(MemoTest, WrappedRowsFollowEditsAndWidthChanges)
+{
+    std::u16string text;
+    for (int i = 0; i < 20; ++i)
+        text += Words(25) + u"\r\n";
+    memo.SetLinesText(text);
+    const int target = memo.document()->lastBlock().previous().position() + 30;
+    auto check = [&] {
+        memo.SetSel(CrLf(target), 0);
+        EXPECT_EQ(memo.CaretPos().Y, RowByMovingUp(target));
+        EXPECT_EQ(memo.CaretPos().X, target - RowStartByCursor(target));
+    };
+    check();
+
+    // Joining two wrapped lines and splitting another one, far above the caret.
+    memo.SetSel(CrLf(memo.document()->findBlockByNumber(3).position() - 1), 0);
+    QTest::keyClick(&memo, Qt::Key_Delete);
+    memo.SetSel(CrLf(memo.document()->findBlockByNumber(6).position() + 40), 0);
+    QTest::keyClick(&memo, Qt::Key_Return);
+    QTest::keyClicks(&memo, QString(200, QChar(u'x')));
+    check();
+
+    memo.resize(220, 200);
+    QApplication::processEvents();
+    check();
+    memo.SetFont({QFont(QStringLiteral("DejaVu Sans Mono"), 14), Qt::black});
+    check();
+}
+
+TEST_F(MemoTest, ReplaceSelWithAndWithoutUndo)
+{
+    memo.SetLinesText(u"abcdef");
+    memo.SetSel(2, 2);
+    memo.ReplaceSel(u"X\r\nY", true);
+    EXPECT_EQ(memo.Text(), u"abX\r\nYef");
+    EXPECT_EQ(memo.SelStart(), 6);
+    EXPECT_TRUE(memo.CanUndo());
+
+    memo.SetSel(0, 1);
+    memo.ReplaceSel(u"12:00", false);
+    EXPECT_EQ(memo.Text(), u"12:00bX\r\nYef");
+    EXPECT_EQ(memo.SelStart(), 5);
+    EXPECT_EQ(memo.SelLength(), 0);
+    EXPECT_FALSE(memo.CanUndo());
+}
+
+TEST_F(MemoTest, EveryChangeSetsTheFlagBeforeItsNotification)
+{
+    int changes = 0;
+    int seenUnmodified = 0;
+    memo.OnChange = [&] {
+        ++changes;
+        if (!memo.Modified())
+            ++seenUnmodified;
+    };
+    memo.SetModified(false);
+    QTest::keyClicks(&memo, QStringLiteral("abc"));
+    EXPECT_EQ(changes, 3);
+    EXPECT_TRUE(memo.Modified());
+
+    memo.SetModified(false);
+    while (memo.CanUndo())
+        memo.Undo();
+    EXPECT_TRUE(memo.IsEmpty());
+    EXPECT_TRUE(memo.Modified()); // undoing everything is a change too
+    EXPECT_GE(changes, 4);
+    EXPECT_EQ(seenUnmodified, 0);
+
+    memo.SetLinesText(u"x\r\n");
+    EXPECT_TRUE(memo.Modified());
+    EXPECT_EQ(seenUnmodified, 0);
+}
+
+TEST_F(MemoTest, FormatChangesAreNotChanges)
+{
+    memo.SetLinesText(u"text that is long enough to wrap when the window narrows\r\n");
+    memo.SetModified(false);
+    int changes = 0;
+    memo.OnChange = [&] { ++changes; };
+
+    memo.SetFont({QFont(QStringLiteral("DejaVu Serif"), 16, QFont::Bold, true), QColor(Qt::red)});
+    memo.SetWordWrap(false);
+    memo.SetScrollBars(TScrollStyle::ssBoth);
+    memo.SetWordWrap(true);
+    memo.SetScrollBars(TScrollStyle::ssVertical);
+    QApplication::processEvents();
+    EXPECT_FALSE(memo.Modified());
+    EXPECT_EQ(changes, 0);
+    EXPECT_EQ(memo.Font().Color, QColor(Qt::red));
+    EXPECT_TRUE(memo.Font().Font.italic());
+}
+
+TEST_F(MemoTest, ClearRaisesNoChangeAndEmptiesUndo)
+{
+    QTest::keyClicks(&memo, QStringLiteral("abc"));
+    ASSERT_TRUE(memo.CanUndo());
+    int changes = 0;
+    memo.OnChange = [&] { ++changes; };
+    memo.Clear();
+    EXPECT_TRUE(memo.IsEmpty());
+    EXPECT_FALSE(memo.CanUndo());
+    EXPECT_EQ(changes, 0);
+}
+
+TEST_F(MemoTest, WrapSwitchKeepsEverythingButUndo)
+{
+    memo.SetLinesText(u"first line\r\nsecond line\r\n");
+    QTest::keyClicks(&memo, QStringLiteral("z"));
+    memo.SetSel(15, -8); // backwards: caret at 7
+    const TFont font = memo.Font();
+    int changes = 0;
+    memo.OnChange = [&] { ++changes; };
+
+    memo.SetWordWrap(false);
+    memo.SetScrollBars(TScrollStyle::ssBoth);
+
+    EXPECT_EQ(memo.Text(), u"first line\r\nsecond line\r\nz");
+    EXPECT_EQ(memo.SelStart(), 7);
+    EXPECT_EQ(memo.SelLength(), 8);
+    EXPECT_EQ(memo.textCursor().position(), 7); // the caret end stays the caret end
+    EXPECT_TRUE(memo.Modified());
+    EXPECT_TRUE(memo.hasFocus());
+    EXPECT_EQ(memo.Font(), font);
+    EXPECT_FALSE(memo.CanUndo());
+    EXPECT_EQ(changes, 0);
+    EXPECT_FALSE(memo.WordWrap());
+    EXPECT_EQ(memo.ScrollBars(), TScrollStyle::ssBoth);
+}
+
+TEST_F(MemoTest, TabTypesNothingAndEnterTypesALineBreak)
+{
+    memo.SetLinesText(u"ab");
+    QTest::keyClick(&memo, Qt::Key_Tab);
+    QTest::keyClick(&memo, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(memo.Text(), u"ab");
+    EXPECT_TRUE(memo.hasFocus());
+
+    QTest::keyClick(&memo, Qt::Key_Return);
+    QTest::keyClick(&memo, Qt::Key_Return, Qt::ShiftModifier);
+    EXPECT_EQ(memo.Text(), u"ab\r\n\r\n");
+}
+
+TEST_F(MemoTest, KeyUpSeesTheMovedCaret)
+{
+    memo.SetLinesText(u"abc");
+    memo.SetSel(0, 0);
+    long long seen = -1;
+    int key = 0;
+    memo.OnKeyUp = [&](int k, Qt::KeyboardModifiers) {
+        key = k;
+        seen = memo.SelStart();
+    };
+    QTest::keyClick(&memo, Qt::Key_Right);
+    EXPECT_EQ(key, Qt::Key_Right);
+    EXPECT_EQ(seen, 1);
+}
+
+TEST_F(MemoTest, MouseUpSeesTheNewCaret)
+{
+    memo.SetWordWrap(false);
+    memo.SetLinesText(u"first\r\nsecond\r\nthird");
+    const QRect target = memo.cursorRect([&] {
+        QTextCursor c(memo.document()->findBlockByNumber(1));
+        c.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, 3);
+        return c;
+    }());
+    long long seen = -1;
+    memo.OnMouseUp = [&](Qt::MouseButton button, Qt::KeyboardModifiers, int, int) {
+        if (button == Qt::LeftButton)
+            seen = memo.SelStart();
+    };
+    QTest::mouseClick(memo.viewport(), Qt::LeftButton, {}, target.center());
+    EXPECT_EQ(seen, 7 + 3);
+}
+
+TEST_F(MemoTest, ContextMenuCommandIsDoneBeforeMouseUpWhichRunsOnce)
+{
+    memo.SetLinesText(u"some text");
+    memo.SetSel(0, 0);
+    int ups = 0;
+    long long selectedAtUp = -1;
+    memo.OnMouseUp = [&](Qt::MouseButton button, Qt::KeyboardModifiers, int, int) {
+        if (button == Qt::RightButton) {
+            ++ups;
+            selectedAtUp = memo.SelLength();
+        }
+    };
+    bool chosen = false;
+    QTimer chooser;
+    chooser.setInterval(10);
+    QObject::connect(&chooser, &QTimer::timeout, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu || chosen)
+            return;
+
+        for (QAction* action : menu->actions()) {
+            if (action->objectName() == QStringLiteral("select-all")) {
+                chosen = true;
+                action->trigger();
+                menu->close();
+            }
+        }
+    });
+    chooser.start();
+    // Through the window, as the platform delivers it, so that the context menu opens.
+    QTest::mouseClick(memo.windowHandle(), Qt::RightButton, {}, memo.viewport()->mapTo(&memo, QPoint(20, 10)));
+    QTest::qWait(50);
+    chooser.stop();
+    EXPECT_TRUE(chosen);
+    EXPECT_EQ(ups, 1);
+    EXPECT_EQ(selectedAtUp, memo.TextLength());
+}
+
+} // namespace
