@@ -4,7 +4,10 @@
 #include <QColor>
 #include <QFont>
 #include <QString>
+#include <QStringList>
+#include <memory>
 
+class QPrinter;
 class QWidget;
 
 // A font with its colour, as the editor and the font dialog carry it.
@@ -45,9 +48,15 @@ public:
                                     TMsgIcon icon, TMsgButtons buttons) = 0;
 };
 
+// Qt's name filters for a filter "Description|*.ext;*.ext2|Other|*.*": "Description (*.ext *.ext2)",
+// with "*.*" as "*" since it means every file.
+QStringList QtNameFilters(const QString& filter);
+
 // The real dialogs of the platform, through Qt.
 class TQtDialogs final : public TDialogs {
 public:
+    TQtDialogs();
+    ~TQtDialogs() override;
     bool OpenFile(QWidget* owner, TFileDialogSettings& dialog) override;
     bool SaveFile(QWidget* owner, TFileDialogSettings& dialog) override;
     bool ChooseFont(QWidget* owner, TFont& font) override;
@@ -57,4 +66,8 @@ public:
                     int maxLength) override;
     TModalResult MessageBox(QWidget* owner, const QString& caption, const QString& text,
                             TMsgIcon icon, TMsgButtons buttons) override;
+
+private:
+    QPrinter& Printer();
+    std::unique_ptr<QPrinter> printer_; // shared by print and printer setup, made on first use
 };

@@ -29,6 +29,10 @@ public:
     void ScriptInputQuery(std::optional<QString> value);
     void ScriptMessageBox(TModalResult answer);
 
+    // Called with every question as it is asked, before it is answered, so a test
+    // can look at the program's state at that moment.
+    std::function<void(const Asked&)> OnAsk;
+
     const std::vector<Asked>& History() const { return history_; }
     void ClearHistory() { history_.clear(); }
     // True when every scripted answer has been used.
@@ -45,6 +49,8 @@ public:
                             TMsgIcon icon, TMsgButtons buttons) override;
 
 private:
+    void Record(Asked asked);
+
     std::deque<std::optional<QString>> openFiles_, saveFiles_, inputs_;
     std::deque<std::optional<TFont>> fonts_;
     std::deque<bool> prints_, printSetups_;

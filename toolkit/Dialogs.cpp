@@ -1,0 +1,188 @@
+#include "Dialogs.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QRegularExpression>
+#include <algorithm>
+#include <vector>
+
+QStringList QtNameFilters(const QString& filter)
+{
+    QStringList result;
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QStringList patterns = parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        for (QString& pattern : patterns) {
+            pattern = pattern.trimmed();
+            // "*.*" means every file, also those without a dot.
+            if (pattern == QLatin1String("*.*"))
+                pattern = QStringLiteral("*");
+        }
+        result << QStringLiteral("%1 (%2)").arg(parts[i], patterns.join(QLatin1Char(' ')));
+    }
+    return result;
+}
+
+namespace {
+
+// A filter of definite extensions ("*.txt"), as opposed to a catch-all such as "*".
+bool NamesExtension(const QString& nameFilter)
+{
+    static const QRegularExpression patterns(QStringLiteral("\\(([^()]*)\\)$"));
+    const QRegularExpressionMatch match = patterns.match(nameFilter);
+    if (!match.hasMatch())
+        return false;
+    const QStringList list = match.captured(1).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    return std::any_of(list.begin(), list.end(), [](const QString& pattern) {
+        const QString extension = pattern.mid(2);
+        return pattern.startsWith(QLatin1String("*.")) && !extension.isEmpty() &&
+               !extension.contains(QLatin1Char('*')) && !extension.contains(QLatin1Char('?'));
+    });
+}
+
+bool RunFileDialog(QWidget* owner, TFileDialogSettings& settings, QFileDialog::AcceptMode mode)
+{
+    QFileDialog dialog(owner);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.setAcceptMode(mode);
+    // Any name may be typed, also for opening: a missing file is for the caller to report.
+    dialog.setFileMode(QFileDialog::AnyFile);
+
+    const QStringList filters = QtNameFilters(settings.Filter);
+    QString extension = settings.DefaultExt;
+    if (extension.startsWith(QLatin1Char('.')))
+        extension.remove(0, 1);
+    // The default extension is added only while a filter of definite extensions is chosen.
+    const auto followFilter = [&dialog, extension, hasFilters = !filters.isEmpty()](const QString& nameFilter) {
+        dialog.setDefaultSuffix(!hasFilters || NamesExtension(nameFilter) ? extension : QString());
+    };
+    if (!filters.isEmpty()) {
+        dialog.setNameFilters(filters);
+        const qsizetype index = std::clamp<qsizetype>(settings.FilterIndex, 1, filters.size());
+        dialog.selectNameFilter(filters[index - 1]);
+    }
+    followFilter(dialog.selectedNameFilter());
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, followFilter);
+    if (!settings.FileName.isEmpty())
+        dialog.selectFile(settings.FileName);
+
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    const QStringList chosen = dialog.selectedFiles();
+    if (chosen.isEmpty())
+        return false;
+    settings.FileName = QDir::toNativeSeparators(chosen.first());
+    if (const qsizetype index = filters.indexOf(dialog.selectedNameFilter()); index >= 0)
+        settings.FilterIndex = static_cast<int>(index) + 1;
+    return true;
+}
+
+QMessageBox::Icon QtIcon(TMsgIcon icon)
+{
+    switch (icon) {
+    case TMsgIcon::Information: return QMessageBox::Information;
+    case TMsgIcon::Warning: return QMessageBox::Warning;
+    case TMsgIcon::Error: return QMessageBox::Critical;
+    case TMsgIcon::Question: return QMessageBox::Question;
+    case TMsgIcon::None: break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+} // namespace
+
+TQtDialogs::TQtDialogs() = default;
+TQtDialogs::~TQtDialogs() = default;
+
+QPrinter& TQtDialogs::Printer()
+{
+    if (!printer_)
+        printer_ = std::make_unique<QPrinter>();
+    return *printer_;
+}
+
+bool TQtDialogs::OpenFile(QWidget* owner, TFileDialogSettings& dialog)
+{
+    return RunFileDialog(owner, dialog, QFileDialog::AcceptOpen);
+}
+
+bool TQtDialogs::SaveFile(QWidget* owner, TFileDialogSettings& dialog)
+{
+    return RunFileDialog(owner, dialog, QFileDialog::AcceptSave);
+}
+
+bool TQtDialogs::ChooseFont(QWidget* owner, TFont& font)
+{
+    // Qt's font dialog offers strikeout and underline but no colour: the colour stays as passed.
+    QFontDialog dialog(font.Font, owner);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    font.Font = dialog.selectedFont();
+    return true;
+}
+
+bool TQtDialogs::Print(QWidget* owner)
+{
+    QPrintDialog dialog(&Printer(), owner);
+    dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
+    dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+bool TQtDialogs::PrintSetup(QWidget* owner)
+{
+    QPageSetupDialog dialog(&Printer(), owner);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+bool TQtDialogs::InputQuery(QWidget* owner, const QString& caption, const QString& prompt, QString& value,
+                            int maxLength)
+{
+    QInputDialog dialog(owner);
+    dialog.setWindowTitle(caption);
+    dialog.setLabelText(prompt);
+    dialog.setInputMode(QInputDialog::TextInput);
+    dialog.setTextValue(value);
+    if (maxLength > 0)
+        if (auto* edit = dialog.findChild<QLineEdit*>())
+            edit->setMaxLength(maxLength);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    value = dialog.textValue();
+    return true;
+}
+
+TModalResult TQtDialogs::MessageBox(QWidget* owner, const QString& caption, const QString& text, TMsgIcon icon,
+                                    TMsgButtons buttons)
+{
+    QMessageBox box(QtIcon(icon), caption, text, QMessageBox::NoButton, owner);
+    box.setTextFormat(Qt::PlainText);
+    std::vector<QMessageBox::StandardButton> order;
+    switch (buttons) {
+    case TMsgButtons::Ok: order = {QMessageBox::Ok}; break;
+    case TMsgButtons::YesNo: order = {QMessageBox::Yes, QMessageBox::No}; break;
+    case TMsgButtons::YesNoCancel: order = {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel}; break;
+    }
+    for (QMessageBox::StandardButton button : order)
+        box.addButton(button);
+    box.setDefaultButton(order.front());
+    // Esc and the close box answer Cancel where there is one, otherwise the last button.
+    box.setEscapeButton(order.back());
+    box.exec();
+    switch (box.standardButton(box.clickedButton())) {
+    case QMessageBox::Ok: return TModalResult::Ok;
+    case QMessageBox::Yes: return TModalResult::Yes;
+    case QMessageBox::No: return TModalResult::No;
+    case QMessageBox::Cancel: return TModalResult::Cancel;
+    default: return TModalResult::None;
+    }
+}
