@@ -26,6 +26,8 @@ public:
     QString Hint;
     int ImageIndex = -1;
     TShortCut ShortCut = ShortCuts::None;
+    // Read by menu entries when they are linked; the action itself is never shown.
+    bool Visible = true;
 
     bool Enabled() const { return enabled_; }
     void SetEnabled(bool value);
@@ -61,6 +63,8 @@ public:
     TAction* Add(std::unique_ptr<TAction> action);
     const std::vector<std::unique_ptr<TAction>>& Actions() const { return actions_; }
     TAction* Find(const QString& name) const;
+    // The first action, in list order, whose own shortcut this is; null when none.
+    TAction* FindShortCut(TShortCut shortCut) const;
     // The first action, in list order, whose own shortcut this is, run as a command.
     // True when it ran.
     bool IsShortCut(TShortCut shortCut);

@@ -2,6 +2,9 @@
 // The main menu: a tree of entries linked to actions, shown in a QMenuBar.
 // Entries take their states just before their menu drops down, and get their
 // automatic accelerators then.
+#include <QAction>
+#include <QMenu>
+#include <QPointer>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -9,8 +12,6 @@
 
 #include "ShortCuts.h"
 
-class QAction;
-class QMenu;
 class QMenuBar;
 class TAction;
 
@@ -58,7 +59,7 @@ private:
     TMenuItem* parent_ = nullptr;
     TAction* action_ = nullptr;
     QString shownCaption_;
-    QAction* qaction_ = nullptr; // the Qt entry that shows it, owned by Qt
+    QPointer<QAction> qaction_; // the Qt entry that shows it, owned by Qt
 };
 
 class TMainMenu {
@@ -68,6 +69,8 @@ public:
     TMenuItem* Add(std::unique_ptr<TMenuItem> topItem);
     const std::vector<std::unique_ptr<TMenuItem>>& Items() const { return items_; }
     TMenuItem* Find(const QString& name) const; // any depth
+    // The first entry, depth first in menu order, with this shortcut; null when none.
+    TMenuItem* FindShortCut(TShortCut shortCut) const;
 
     // Builds the Qt menus into the bar. Call once, after the tree is complete.
     void Attach(QMenuBar* bar);
@@ -81,6 +84,10 @@ public:
     QMenu* QtMenu(TMenuItem* topItem) const;
 
 private:
+    void BuildMenu(QMenu* menu, TMenuItem* parent);
+    static void AssignMarks(TMenuItem* parent);
+    static void ShowState(TMenuItem* parent);
+
     std::vector<std::unique_ptr<TMenuItem>> items_;
-    std::vector<QMenu*> menus_;
+    std::vector<QPointer<QMenu>> menus_; // one per top-level entry, in order
 };

@@ -1,0 +1,198 @@
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+#include <QApplication>
+#include <QClipboard>
+
+#include "Actions.h"
+#include "Memo.h"
+#include "ScriptedDialogs.h"
+
+// Readable QString values in failure messages.
+void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+
+namespace {
+
+TEST(ActionList, OnlyTheFirstOwnerOfAKeyIsAskedAndADisabledOneLeavesTheKey)
+{
+    const TShortCut key = ShortCuts::scCtrl | 'J';
+    TActionList list;
+    TAction* first = list.Add(std::make_unique<TAction>("first"));
+    TAction* second = list.Add(std::make_unique<TAction>("second"));
+    first->ShortCut = key;
+    second->ShortCut = key;
+    bool allowFirst = false;
+    int firstRuns = 0, secondRuns = 0;
+    first->OnUpdate = [&] { first->SetEnabled(allowFirst); };
+    first->OnExecute = [&] { ++firstRuns; };
+    second->OnExecute = [&] { ++secondRuns; };
+
+    EXPECT_FALSE(list.IsShortCut(key));
+    EXPECT_EQ(secondRuns, 0);
+    allowFirst = true;
+    EXPECT_TRUE(list.IsShortCut(key));
+    EXPECT_EQ(firstRuns, 1);
+    EXPECT_FALSE(list.IsShortCut(ShortCuts::scCtrl | 'K'));
+    EXPECT_EQ(list.Find("second"), second);
+}
+
+TEST(DialogActions, BeforeTheDialogThenAcceptOrCancel)
+{
+    TScriptedDialogs dialogs;
+    TFileOpen open("open", dialogs, nullptr);
+    open.Dialog.Filter = "Text|*.txt|All|*.*";
+    std::vector<std::string> calls;
+    open.BeforeExecute = [&] {
+        calls.push_back("before");
+        open.Dialog.FileName = "/proposed.txt";
+    };
+    open.OnAccept = [&] { calls.push_back("accept " + open.Dialog.FileName.toStdString()); };
+    open.OnCancel = [&] { calls.push_back("cancel"); };
+
+    dialogs.ScriptOpenFile(QString("/chosen.txt"));
+    dialogs.ScriptOpenFile(std::nullopt);
+    EXPECT_TRUE(open.Execute());
+    EXPECT_TRUE(open.Execute());
+    EXPECT_EQ(calls, (std::vector<std::string>{"before", "accept /chosen.txt", "before", "cancel"}));
+    ASSERT_EQ(dialogs.History().size(), 2u);
+    EXPECT_EQ(dialogs.History()[0].text, "/proposed.txt");
+    EXPECT_EQ(dialogs.History()[0].file.Filter, "Text|*.txt|All|*.*");
+    EXPECT_TRUE(dialogs.AllUsed());
+}
+
+TEST(DialogActions, FontAndPrintDialogs)
+{
+    TScriptedDialogs dialogs;
+    TFontEdit font("font", dialogs, nullptr);
+    const TFont chosen{QFont("Serif", 14), QColor(Qt::red)};
+    bool accepted = false;
+    font.OnAccept = [&] { accepted = true; };
+    dialogs.ScriptChooseFont(chosen);
+    font.Execute();
+    EXPECT_TRUE(accepted);
+    EXPECT_EQ(font.DialogFont, chosen);
+
+    TPrintDlg print("print", dialogs, nullptr);
+    int printed = 0;
+    print.OnAccept = [&] { ++printed; };
+    dialogs.ScriptPrint(false);
+    dialogs.ScriptPrint(true);
+    print.Execute();
+    print.Execute();
+    EXPECT_EQ(printed, 1);
+    EXPECT_TRUE(dialogs.AllUsed());
+}
+
+struct EditState {
+    const char16_t* text;
+    long long selStart, selLength;
+    bool cut, copy, del, selectAll, find;
+};
+
+TEST(EditActions, EnableRulesFollowTheEditor)
+{
+    TMemo memo;
+    TEditCut cut("cut");
+    TEditCopy copy("copy");
+    TEditDelete del("delete");
+    TEditSelectAll selectAll("selectAll");
+    TSearchFind find("find");
+    for (TEditAction* action : std::initializer_list<TEditAction*>{&cut, &copy, &del, &selectAll, &find})
+        action->Target = &memo;
+
+    const EditState states[] = {
+        {u"", 0, 0, false, false, false, false, false},
+        {u"abc", 1, 0, false, false, false, true, true},
+        {u"abc", 1, 1, true, true, true, true, true},
+        {u"\r\n", 0, 2, true, true, true, true, true}, // a lone line break is text
+    };
+    for (const EditState& s : states) {
+        memo.SetLinesText(s.text);
+        memo.SetSel(s.selStart, s.selLength);
+        for (TAction* action : std::initializer_list<TAction*>{&cut, &copy, &del, &selectAll, &find})
+            action->Update();
+        const std::string where = QString::fromStdU16String(s.text).toStdString() + " sel " +
+                                  std::to_string(s.selStart) + "+" + std::to_string(s.selLength);
+        EXPECT_EQ(cut.Enabled(), s.cut) << where;
+        EXPECT_EQ(copy.Enabled(), s.copy) << where;
+        EXPECT_EQ(del.Enabled(), s.del) << where;
+        EXPECT_EQ(selectAll.Enabled(), s.selectAll) << where;
+        EXPECT_EQ(find.Enabled(), s.find) << where;
+    }
+}
+
+TEST(EditActions, RunOnTheTargetAndNeverWithoutOne)
+{
+    TMemo memo;
+    memo.SetLinesText(u"abc");
+    memo.SetSel(1, 1);
+    TEditDelete del("delete");
+    EXPECT_FALSE(del.Execute()); // no target
+    del.Target = &memo;
+    EXPECT_TRUE(del.Execute());
+    EXPECT_EQ(memo.Text(), u"ac");
+    EXPECT_FALSE(del.Execute()); // nothing selected any more
+
+    TEditUndo undo("undo");
+    undo.Target = &memo;
+    memo.SetLinesText(u"fresh"); // a fill cannot be undone
+    undo.Update();
+    EXPECT_FALSE(undo.Enabled());
+    memo.SetSel(0, 5);
+    del.Execute();
+    EXPECT_TRUE(undo.Execute());
+    EXPECT_EQ(memo.Text(), u"fresh");
+
+    TEditSelectAll selectAll("selectAll");
+    selectAll.Target = &memo;
+    memo.SetSel(2, 0);
+    EXPECT_TRUE(selectAll.Execute());
+    EXPECT_EQ(memo.SelLength(), 5);
+}
+
+TEST(EditActions, PasteNeedsTextOnTheClipboard)
+{
+    TMemo memo;
+    TEditPaste paste("paste");
+    paste.Target = &memo;
+    QApplication::clipboard()->clear();
+    EXPECT_FALSE(paste.Execute());
+    QApplication::clipboard()->setText("pasted");
+    EXPECT_TRUE(paste.Execute());
+    EXPECT_EQ(memo.Text(), u"pasted");
+}
+
+struct FindNextCase {
+    const char16_t* text;
+    const char* findText;
+    bool findEnabled;
+    bool expected;
+};
+
+TEST(SearchActions, FindNextNeedsAnEnabledFindWithAText)
+{
+    TMemo memo;
+    TSearchFind find("find");
+    TSearchFindNext next("next");
+    next.Target = &memo;
+    const FindNextCase cases[] = {
+        {u"abc", "b", true, true},
+        {u"abc", "", true, false},
+        {u"abc", "b", false, false},
+        {u"", "b", true, false},
+    };
+    for (const FindNextCase& c : cases) {
+        memo.SetLinesText(c.text);
+        find.FindText = c.findText;
+        find.SetEnabled(c.findEnabled);
+        next.SearchFind = &find;
+        next.Update();
+        EXPECT_EQ(next.Enabled(), c.expected) << c.findText << " " << c.findEnabled;
+    }
+    next.SearchFind = nullptr;
+    next.Update();
+    EXPECT_FALSE(next.Enabled());
+}
+
+} // namespace
