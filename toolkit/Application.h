@@ -18,7 +18,7 @@ public:
     void SetTitle(const QString& title) { title_ = title; }
 
     TDialogs& Dialogs() { return *dialogs_; }
-    // Tests replace the dialogs with a scripted double.
+    // Tests replace the dialogs with a scripted double; null brings back the real ones.
     void SetDialogs(std::unique_ptr<TDialogs> dialogs);
 
     // The error box: the innermost message with a full stop rule, the title as caption, error icon, OK.

@@ -1,0 +1,189 @@
+#include "Forms.h"
+
+#include <QChildEvent>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QSessionManager>
+#include <exception>
+
+#include "Actions.h"
+#include "Application.h"
+#include "Menus.h"
+
+namespace {
+
+// Errors of the window's handlers end in the error box, and the window goes on.
+void ShowCurrentException()
+{
+    if (TApplication* app = TApplication::Instance())
+        app->ShowException(std::current_exception());
+    else
+        qCritical("Unhandled error in a window handler");
+}
+
+void WatchTree(QWidget* widget, QObject* filter)
+{
+    widget->installEventFilter(filter);
+    for (QWidget* child : widget->findChildren<QWidget*>())
+        child->installEventFilter(filter);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- TStatusBar
+
+TStatusBar::TStatusBar(QWidget* parent) : QStatusBar(parent), label_(new QLabel(this))
+{
+    label_->setTextFormat(Qt::PlainText);
+    addWidget(label_, 1);
+    setSizeGripEnabled(true);
+}
+
+QString TStatusBar::SimpleText() const { return label_->text(); }
+
+void TStatusBar::SetSimpleText(const QString& text)
+{
+    if (label_->text() != text)
+        label_->setText(text);
+}
+
+// ---------------------------------------------------------------- TForm
+
+TForm::TForm(QWidget* parent) : QMainWindow(parent)
+{
+    // Controls made while the base window was built are watched too; later ones as they come.
+    WatchTree(this, this);
+#if QT_CONFIG(sessionmanager)
+    // The session's shutdown or log-off question passes the same close query.
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& manager) {
+        if (!isVisible() || !manager.allowsInteraction())
+            return;
+        bool canClose = true;
+        try {
+            if (OnCloseQuery)
+                OnCloseQuery(canClose);
+        } catch (...) {
+            canClose = false;
+            ShowCurrentException();
+        }
+        manager.release();
+        if (!canClose)
+            manager.cancel();
+    });
+#endif
+}
+
+TForm::~TForm() = default;
+
+void TForm::SetCaption(const QString& caption)
+{
+    if (windowTitle() != caption)
+        setWindowTitle(caption);
+}
+
+void TForm::SetCommandSources(TMainMenu* menu, TActionList* actions)
+{
+    menu_ = menu;
+    actions_ = actions;
+}
+
+void TForm::ShowForm(Qt::WindowState state)
+{
+    try {
+        if (OnShow)
+            OnShow();
+    } catch (...) {
+        // The box comes before the window is on screen; the window shows all the same.
+        ShowCurrentException();
+    }
+    switch (state) {
+    case Qt::WindowMaximized: showMaximized(); break;
+    case Qt::WindowMinimized: showMinimized(); break;
+    case Qt::WindowFullScreen: showFullScreen(); break;
+    default: show(); break;
+    }
+}
+
+bool TForm::RouteShortCut(TShortCut shortCut)
+{
+    if (shortCut == ShortCuts::None)
+        return false;
+    try {
+        if (menu_ && menu_->IsShortCut(shortCut))
+            return true;
+        return actions_ && actions_->IsShortCut(shortCut);
+    } catch (...) {
+        ShowCurrentException();
+        return true; // a command that failed has still used its key
+    }
+}
+
+void TForm::childEvent(QChildEvent* event)
+{
+    if (event->added() && event->child()->isWidgetType())
+        WatchTree(static_cast<QWidget*>(event->child()), this);
+    QMainWindow::childEvent(event);
+}
+
+bool TForm::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::ChildAdded: {
+        // Controls built inside controls are watched as well.
+        QObject* child = static_cast<QChildEvent*>(event)->child();
+        if (watched != this && child->isWidgetType())
+            WatchTree(static_cast<QWidget*>(child), this);
+        break;
+    }
+    case QEvent::ShortcutOverride:
+    case QEvent::KeyPress: {
+        // A key press travels from the focused control up to the window; the
+        // commands are offered it once, where it starts. Other windows (dialogs,
+        // open menus) keep their keys.
+        if (!watched->isWidgetType())
+            break;
+        QWidget* target = focusWidget() ? focusWidget() : this;
+        if (watched != target || static_cast<QWidget*>(watched)->window() != this)
+            break;
+        auto* key = static_cast<QKeyEvent*>(event);
+        const TShortCut shortCut = ShortCuts::FromKeyEvent(*key);
+        if (shortCut == ShortCuts::None)
+            break;
+        if (event->type() == QEvent::ShortcutOverride) {
+            // Claim the keys of our commands before Qt's shortcuts or the control's
+            // own override do; the key press that follows is routed below.
+            if ((menu_ && menu_->FindShortCut(shortCut)) || (actions_ && actions_->FindShortCut(shortCut))) {
+                event->accept();
+                return true;
+            }
+            break;
+        }
+        if (RouteShortCut(shortCut)) {
+            event->accept();
+            return true;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TForm::closeEvent(QCloseEvent* event)
+{
+    bool canClose = true;
+    try {
+        if (OnCloseQuery)
+            OnCloseQuery(canClose);
+    } catch (...) {
+        // An error in the query leaves the window open.
+        canClose = false;
+        ShowCurrentException();
+    }
+    if (canClose)
+        event->accept();
+    else
+        event->ignore();
+}
