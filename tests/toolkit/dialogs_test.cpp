@@ -3,6 +3,9 @@
 #include <ostream>
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QTemporaryDir>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -94,6 +97,51 @@ TEST(QtDialogs, TheInputBoxTakesNoMoreThanItsLimit)
     WhenModal([](QWidget* box) { QTest::keyClick(box, Qt::Key_Escape); });
     EXPECT_FALSE(dialogs.InputQuery(nullptr, "Go to", "Line:", value, 4));
     EXPECT_EQ(value, "1234");
+}
+
+struct FileCase {
+    bool open;
+    int filterIndex;
+    int switchTo; // 0: leave the chosen filter
+    const char* typed;
+    const char* expected;
+};
+
+// Opening takes a name that does not exist as well; what follows is the caller's.
+TEST(QtDialogs, TheDefaultExtensionComesOnlyWithTheTextFilter)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    TQtDialogs dialogs;
+    const FileCase cases[] = {
+        {false, 1, 0, "letter", "letter.txt"},
+        {false, 1, 0, "letter.md", "letter.md"},
+        {false, 2, 0, "letter", "letter"},
+        {false, 1, 2, "letter", "letter"},
+        {false, 2, 1, "letter", "letter.txt"},
+        {true, 1, 0, "missing", "missing.txt"},
+        {true, 2, 0, "missing", "missing"},
+    };
+    for (const FileCase& c : cases) {
+        TFileDialogSettings settings{QDir(dir.path()).filePath("old.txt"), "Text|*.txt|All|*.*", ".txt",
+                                     c.filterIndex};
+        WhenModal([&c](QWidget* dialog) {
+            if (c.switchTo != 0) {
+                auto* types = dialog->findChild<QComboBox*>("fileTypeCombo");
+                ASSERT_NE(types, nullptr);
+                // As the user does it: the arrow keys choose the neighbouring type.
+                QTest::keyClick(types, c.switchTo > c.filterIndex ? Qt::Key_Down : Qt::Key_Up);
+            }
+            auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+            ASSERT_NE(name, nullptr);
+            name->setText(c.typed);
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+        const bool accepted = c.open ? dialogs.OpenFile(nullptr, settings) : dialogs.SaveFile(nullptr, settings);
+        ASSERT_TRUE(accepted) << c.typed;
+        EXPECT_EQ(settings.FileName, QDir::toNativeSeparators(QDir(dir.path()).filePath(c.expected)));
+        EXPECT_EQ(settings.FilterIndex, c.switchTo ? c.switchTo : c.filterIndex);
+    }
 }
 
 TEST(ScriptedDialogs, AnUnscriptedQuestionFailsLoudly)
