@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPlainTextDocumentLayout>
 #include <QTextBlock>
@@ -218,10 +219,13 @@ struct TMemo::Impl {
             return;
         }
         const qreal available = AvailableWidth(key);
-        QTextBlock block = Doc()->findBlock(from);
-        const int last = Doc()->findBlock(to).blockNumber();
-        for (; block.isValid() && block.blockNumber() <= last; block = block.next())
+        const int end = Doc()->characterCount() - 1;
+        const QTextBlock last = Doc()->findBlock(std::clamp(to, 0, end));
+        for (QTextBlock block = Doc()->findBlock(std::clamp(from, 0, end)); block.isValid(); block = block.next()) {
             SettleBlock(block, block.text(), available);
+            if (block == last)
+                break;
+        }
     }
 
     void OnContentsChange(int from, int, int added)
@@ -561,3 +565,14 @@ void TMemo::contextMenuEvent(QContextMenuEvent* event)
 }
 
 bool TMemo::focusNextPrevChild(bool) { return false; }
+
+QMimeData* TMemo::createMimeDataFromSelection() const
+{
+    // Qt's own plain text of a selection turns no-break spaces into blanks; the
+    // clipboard gets the characters as they are, lines separated by line feeds.
+    QString text = textCursor().selectedText();
+    text.replace(QChar::ParagraphSeparator, QChar(u'\n'));
+    auto* data = new QMimeData;
+    data->setText(text);
+    return data;
+}

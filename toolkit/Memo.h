@@ -93,6 +93,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     bool focusNextPrevChild(bool next) override;
+    QMimeData* createMimeDataFromSelection() const override;
 
 private:
     struct Impl;

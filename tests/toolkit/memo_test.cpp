@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QMenu>
 #include <QTest>
 #include <QTextBlock>
@@ -286,6 +287,25 @@ TEST_F(MemoTest, WrapSwitchKeepsEverythingButUndo)
     EXPECT_EQ(changes, 0);
     EXPECT_FALSE(memo.WordWrap());
     EXPECT_EQ(memo.ScrollBars(), TScrollStyle::ssBoth);
+}
+
+TEST_F(MemoTest, ClipboardCommandsKeepNoBreakSpaces)
+{
+    memo.SetLinesText(u"a\u00A0b\r\nc");
+    memo.SetSel(0, 5);
+    memo.CutToClipboard();
+    EXPECT_EQ(memo.Text(), u"c");
+    EXPECT_EQ(QApplication::clipboard()->text(), QString::fromUtf16(u"a\u00A0b\n"));
+
+    memo.SetSel(1, 0);
+    memo.PasteFromClipboard();
+    EXPECT_EQ(memo.Text(), u"ca\u00A0b\r\n");
+
+    memo.SetSel(0, 3);
+    QTest::keyClick(&memo, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), QString::fromUtf16(u"ca\u00A0"));
+    memo.ClearSelection();
+    EXPECT_EQ(memo.Text(), u"b\r\n");
 }
 
 TEST_F(MemoTest, TabTypesNothingAndEnterTypesALineBreak)
