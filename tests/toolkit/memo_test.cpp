@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMenu>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
 #include <QTimer>
@@ -112,6 +113,8 @@ TEST_F(MemoTest, CaretPosTakesTheSelectionStartAndWorksPast65535)
     while (text.size() < 70000)
         text += u"0123456789012345678901234567890123456789012345678\r\n"; // 51 units a line
     memo.SetLinesText(text);
+    EXPECT_TRUE(memo.viewport()->rect().contains(memo.cursorRect().center())); // the end is in view
+    EXPECT_GT(memo.verticalScrollBar()->value(), 0);
 
     memo.SetSel(69999 - 20, 20); // forwards: the caret at 69999
     const TCaretPos pos = memo.CaretPos();
