@@ -1,0 +1,216 @@
+// Whole-window figures in the real main window, offscreen, Release build.
+//
+//   bench_window startup            construction to the first shown window
+//   bench_window open MB            open a generated MB-megabyte UTF-8 file through the
+//                                   open command until the status bar is refreshed
+//   bench_window reference MB       the same text through a plain QPlainTextEdit::setPlainText
+//   bench_window save MB            Save of that document
+//   bench_window keys MB            status refresh after a key release and one typed
+//                                   character at the end of the document, wrap on and off
+//
+// Each run prints its figures and the process's peak memory; run one mode per process
+// so that the peak belongs to that mode alone.
+#include <sys/resource.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "Application.h"
+#include "ScriptedDialogs.h"
+#include "uMain.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Ms(Clock::duration d)
+{
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+// Czech and English words in lines of 40 to 100 characters, CR LF, fixed seed.
+std::string Corpus(std::size_t bytes)
+{
+    static const char* const words[] = {
+        "the", "editor", "opens", "file", "quickly", "and", "never", "loses", "text", "window",
+        "příliš", "žluťoučký", "kůň", "úpěl", "ďábelské", "ódy", "čaj", "řeka", "šťáva", "dobrý",
+        "den", "soubor", "uložit", "otevřít", "line", "column", "status", "encoding", "Ardelka", "42"};
+    std::mt19937 random(20261215);
+    std::uniform_int_distribution<std::size_t> word(0, std::size(words) - 1);
+    std::uniform_int_distribution<std::size_t> width(40, 100);
+    std::string out;
+    out.reserve(bytes + 128);
+    while (out.size() < bytes) {
+        const std::size_t lineEnd = out.size() + width(random);
+        while (out.size() < lineEnd) {
+            out += words[word(random)];
+            out += ' ';
+        }
+        out += "\r\n";
+    }
+    return out;
+}
+
+long PeakMemoryMB()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024;
+}
+
+std::vector<double> samples;
+
+void Report(const char* what)
+{
+    std::sort(samples.begin(), samples.end());
+    if (!samples.empty())
+        std::printf("%-44s median %8.3f ms  min %8.3f  max %8.3f  (n=%zu)\n", what,
+                    samples[samples.size() / 2], samples.front(), samples.back(), samples.size());
+    samples.clear();
+}
+
+struct Window {
+    TScriptedDialogs* dialogs;
+    std::unique_ptr<TfrmMain> form;
+
+    Window()
+    {
+        auto scripted = std::make_unique<TScriptedDialogs>();
+        dialogs = scripted.get();
+        TApplication::Instance()->SetDialogs(std::move(scripted));
+        form = std::make_unique<TfrmMain>(std::vector<QString>{});
+        form->ShowForm();
+        QTest::qWaitForWindowExposed(form.get());
+        form->Memo1->setFocus();
+    }
+    ~Window() { form->Memo1->SetModified(false); }
+
+    void Open(const QString& path)
+    {
+        dialogs->ScriptOpenFile(path);
+        form->FileOpen1->Execute();
+    }
+};
+
+QString WriteCorpus(const QTemporaryDir& dir, int megabytes)
+{
+    const QString path = dir.filePath(QStringLiteral("corpus.txt"));
+    const std::string text = Corpus(static_cast<std::size_t>(megabytes) << 20);
+    std::ofstream(path.toStdString(), std::ios::binary).write(text.data(), static_cast<std::streamsize>(text.size()));
+    return path;
+}
+
+int Startup()
+{
+    const auto start = Clock::now();
+    Window window;
+    QApplication::processEvents();
+    std::printf("start-up to the first shown window: %.1f ms\n", Ms(Clock::now() - start));
+    return 0;
+}
+
+int Open(int megabytes)
+{
+    QTemporaryDir dir;
+    const QString path = WriteCorpus(dir, megabytes);
+    Window window;
+    const auto start = Clock::now();
+    window.Open(path);
+    const double ms = Ms(Clock::now() - start);
+    std::printf("open %d MB: %.1f ms, status \"%s\", peak memory %ld MB\n", megabytes, ms,
+                window.form->StatusBar1->SimpleText().toUtf8().constData(), PeakMemoryMB());
+    return 0;
+}
+
+int Reference(int megabytes)
+{
+    const std::string bytes = Corpus(static_cast<std::size_t>(megabytes) << 20);
+    const QString text = QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    QPlainTextEdit edit;
+    edit.resize(706, 380);
+    edit.show();
+    QTest::qWaitForWindowExposed(&edit);
+    const auto start = Clock::now();
+    edit.setPlainText(text);
+    QApplication::processEvents();
+    std::printf("reference setPlainText %d MB: %.1f ms, peak memory %ld MB\n", megabytes,
+                Ms(Clock::now() - start), PeakMemoryMB());
+    return 0;
+}
+
+int Save(int megabytes)
+{
+    QTemporaryDir dir;
+    const QString path = WriteCorpus(dir, megabytes);
+    Window window;
+    window.Open(path);
+    for (int i = 0; i < 5; ++i) {
+        const auto start = Clock::now();
+        window.form->FileSave->Execute();
+        samples.push_back(Ms(Clock::now() - start));
+    }
+    Report("save");
+    return 0;
+}
+
+int Keys(int megabytes)
+{
+    QTemporaryDir dir;
+    const QString path = WriteCorpus(dir, megabytes);
+    Window window;
+    window.Open(path);
+    TMemo* memo = window.form->Memo1;
+    for (bool wrap : {true, false}) {
+        if (memo->WordWrap() != wrap)
+            window.form->WordWrap->Execute();
+        memo->SetSel(memo->TextLength() - 50, 0);
+        QTest::keyRelease(memo, Qt::Key_Shift); // the first full layout after the switch
+        for (int i = 0; i < 500; ++i) {
+            const auto start = Clock::now();
+            QTest::keyRelease(memo, Qt::Key_Shift);
+            samples.push_back(Ms(Clock::now() - start));
+        }
+        Report(wrap ? "status refresh after a key release, wrap on" : "status refresh after a key release, wrap off");
+        for (int i = 0; i < 200; ++i) {
+            const auto start = Clock::now();
+            QTest::keyClick(memo, Qt::Key_A);
+            samples.push_back(Ms(Clock::now() - start));
+        }
+        Report(wrap ? "typed character until caption and status, wrap on" : "typed character until caption and status, wrap off");
+    }
+    std::printf("peak memory %ld MB\n", PeakMemoryMB());
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    const std::string mode = argc > 1 ? argv[1] : "startup";
+    const int megabytes = argc > 2 ? std::atoi(argv[2]) : 50;
+    int qtArgc = 1;
+    TApplication app(qtArgc, argv);
+    if (mode == "startup")
+        return Startup();
+    if (mode == "open")
+        return Open(megabytes);
+    if (mode == "reference")
+        return Reference(megabytes);
+    if (mode == "save")
+        return Save(megabytes);
+    if (mode == "keys")
+        return Keys(megabytes);
+    std::fprintf(stderr, "unknown mode %s\n", mode.c_str());
+    return 2;
+}

@@ -1,0 +1,94 @@
+#pragma once
+// The main window: one editor, a status bar, four menus and the document state.
+#include <QString>
+#include <vector>
+
+#include "Actions.h"
+#include "Encoding.h"
+#include "Forms.h"
+#include "Memo.h"
+#include "Menus.h"
+
+class TfrmMain : public TForm {
+    Q_OBJECT
+public:
+    // params: the command-line arguments after the program's own path.
+    explicit TfrmMain(std::vector<QString> params, QWidget* parent = nullptr);
+    ~TfrmMain() override;
+
+    // Components, in the order the window declares them.
+    TStatusBar* StatusBar1 = nullptr;
+    TMainMenu* MainMenu1 = nullptr;
+    TMemo* Memo1 = nullptr;
+    TMenuItem *File1 = nullptr, *New1 = nullptr, *Open1 = nullptr, *Save1 = nullptr, *SaveAs1 = nullptr,
+              *Print1 = nullptr, *PrintSetup1 = nullptr, *Exit1 = nullptr, *N1 = nullptr, *N2 = nullptr,
+              *Format1 = nullptr, *Help1 = nullptr, *Edit1 = nullptr, *Undo1 = nullptr, *Cut1 = nullptr,
+              *Copy1 = nullptr, *Paste1 = nullptr, *Find1 = nullptr, *Replace1 = nullptr, *GoTo1 = nullptr,
+              *N3 = nullptr, *N4 = nullptr, *N5 = nullptr, *SelectAll1 = nullptr, *DateTime1 = nullptr,
+              *FindNext1 = nullptr, *WordWrap1 = nullptr, *About1 = nullptr, *Font1 = nullptr,
+              *Delete1 = nullptr;
+    TActionList* ActionList1 = nullptr;
+    TFileOpen* FileOpen1 = nullptr;
+    TFileSaveAs* FileSaveAs1 = nullptr;
+    TFileExit* FileExit1 = nullptr;
+    TEditCut* EditCut1 = nullptr;
+    TEditCopy* EditCopy1 = nullptr;
+    TEditPaste* EditPaste1 = nullptr;
+    TEditSelectAll* EditSelectAll1 = nullptr;
+    TEditUndo* EditUndo1 = nullptr;
+    TEditDelete* EditDelete1 = nullptr;
+    TFontEdit* DialogFontEdit1 = nullptr;
+    TSearchFind* SearchFind1 = nullptr;
+    TSearchFindNext* SearchFindNext1 = nullptr;
+    TSearchReplace* SearchReplace1 = nullptr;
+    TAction* FileSave = nullptr;
+    TAction* WordWrap = nullptr;
+    TAction* GoToLine = nullptr;
+    TPrintDlg* DialogPrintDlg1 = nullptr;
+    TFilePrintSetup* FilePrintSetup1 = nullptr;
+
+    // Document state.
+    QString FFileName;
+    const ardelka::TEncoding* FEncoding = nullptr; // null: unset
+    bool FHasBOM = false;
+    bool FLoading = false;
+    QString FOpenAfterRun;
+
+    // Handlers.
+    void FormCreate();
+    void FormShow();
+    void FormCloseQuery(bool& CanClose);
+    void Memo1Change();
+    void Memo1KeyUp();
+    void Memo1MouseUp();
+    void New1Click();
+    void DateTime1Click();
+    void FileOpen1Accept();
+    void FileSaveAs1Accept();
+    void FileSaveExecute();
+    void FileSaveUpdate();
+    void WordWrapExecute();
+    void WordWrapUpdate();
+    void GoToLineExecute();
+    void GoToLineUpdate();
+    void DialogFontEdit1BeforeExecute();
+    void DialogFontEdit1Accept();
+    void DialogPrintDlg1Accept();
+    void DialogPrintDlg1Update();
+
+    QString EncodingDisplayName() const;
+
+private:
+    void CreateComponents();
+    void SetFileName(const QString& name);
+    void UpdateCaption();
+    void UpdateStatusBar();
+    void OpenDocument(const QString& name);
+    void LoadFile(const QString& AFileName);
+    // Writes the editor's text; an unset encoding writes ANSI.
+    void SaveToFile(const QString& fileName, const ardelka::TEncoding* encoding);
+    // False when the user declines to save text that ANSI cannot hold.
+    bool ConfirmAnsiLoss(const ardelka::TEncoding* encoding);
+
+    std::vector<QString> params_;
+};

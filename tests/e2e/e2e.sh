@@ -1,0 +1,109 @@
+#!/usr/bin/env bash
+# End-to-end scenarios: the real binary in a virtual X display.
+# Usage: e2e.sh SCENARIO PATH-TO-ARDELKA
+set -u
+scenario=$1
+app=$2
+work=$(mktemp -d)
+display=":$((90 + RANDOM % 400))"
+failures=0
+passes=0
+pids=()
+
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
+  [ -n "${xvfb:-}" ] && kill "$xvfb" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+check() { # description, then a command that must succeed
+  local what=$1; shift
+  if "$@"; then passes=$((passes + 1)); echo "ok: $what"
+  else failures=$((failures + 1)); echo "FAILED: $what"; fi
+}
+
+wait_for() { # seconds, command...
+  local limit=$1; shift
+  local end=$((SECONDS + limit))
+  until "$@"; do
+    [ $SECONDS -ge $end ] && return 1
+    sleep 0.1
+  done
+}
+
+window_named() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1; }
+has_window() { [ -n "$(window_named "$1")" ]; }
+no_window() { [ -z "$(window_named "$1")" ]; }
+gone() { ! kill -0 "$1" 2>/dev/null; }
+alive() { kill -0 "$1" 2>/dev/null; }
+same_bytes() { cmp -s "$1" "$2"; }
+
+start() { # args...
+  (cd "$work" && exec env QT_QPA_PLATFORM=xcb DISPLAY=$display "$app" "$@") >"$work/app.log" 2>&1 &
+  pid=$!
+  pids+=("$pid")
+}
+
+keys() { # window, keys...
+  local w=$1; shift
+  xdotool windowactivate --sync "$w" 2>/dev/null || xdotool windowfocus --sync "$w"
+  xdotool key --clearmodifiers --delay 50 "$@"
+}
+
+Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+export DISPLAY=$display
+wait_for 10 xdpyinfo >/dev/null 2>&1 || { echo "Xvfb did not start"; exit 1; }
+
+case "$scenario" in
+window)
+  start
+  check "the window opens untitled" wait_for 20 has_window "Bez názvu - Ardelka"
+  w=$(window_named "Bez názvu - Ardelka")
+  keys "$w" a b c
+  check "typing puts the marker into the title" wait_for 10 has_window "\\* Bez názvu - Ardelka"
+  kill "$pid"
+
+  start
+  check "a second window opens" wait_for 20 has_window "Bez názvu - Ardelka"
+  w=$(window_named "Bez názvu - Ardelka")
+  keys "$w" alt+F4
+  check "Alt+F4 on an unmodified window ends the program" wait_for 10 gone "$pid"
+  ;;
+files)
+  printf 'first\nsecond' >"$work/doc.txt"
+  start doc.txt
+  check "the file named on the command line opens" wait_for 20 has_window "doc.txt - Ardelka"
+  w=$(window_named "doc.txt - Ardelka")
+  keys "$w" ctrl+Home x
+  check "typing adds the marker" wait_for 10 has_window "\\* doc.txt - Ardelka"
+  keys "$w" ctrl+s
+  printf 'xfirst\r\nsecond\r\n' >"$work/expected.txt"
+  check "Ctrl+S writes the text back" wait_for 10 same_bytes "$work/doc.txt" "$work/expected.txt"
+  check "the marker goes after saving" wait_for 10 has_window "doc.txt - Ardelka"
+  keys "$w" y
+  check "typing again adds the marker" wait_for 10 has_window "\\* doc.txt - Ardelka"
+  keys "$w" alt+F4
+  check "Alt+F4 on a modified document asks" wait_for 10 has_window "Uložit změny"
+  q=$(window_named "Uložit změny")
+  keys "$q" Escape
+  check "Esc closes the question" wait_for 10 no_window "Uložit změny"
+  check "and keeps the window" alive "$pid"
+  check "with its document" has_window "\\* doc.txt - Ardelka"
+  kill "$pid"
+
+  start absent.txt
+  check "a missing file shows its error box" wait_for 20 has_window "ardelka"
+  check "before the window is on screen" no_window "absent.txt - Ardelka"
+  e=$(window_named "ardelka")
+  keys "$e" Return
+  check "then the window shows the name" wait_for 10 has_window "absent.txt - Ardelka"
+  kill "$pid"
+  ;;
+*)
+  echo "unknown scenario $scenario"; exit 2 ;;
+esac
+
+echo "$passes passed, $failures failed"
+[ "$failures" -eq 0 ]

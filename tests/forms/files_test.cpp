@@ -1,0 +1,368 @@
+// Opening, saving, New and the close question, on real files in a scratch folder.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "Encoding.h"
+#include "FormFixture.h"
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+class FileFormTest : public FormTest {
+protected:
+    QString Path(const QString& name) const { return dir.filePath(name); }
+
+    QString Write(const QString& name, const Bytes& bytes) const
+    {
+        QFile file(Path(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
+        return Path(name);
+    }
+
+    static Bytes Read(const QString& path)
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        const QByteArray data = file.readAll();
+        return Bytes(data.begin(), data.end());
+    }
+
+    // Opens through the open dialog; returns the error message, empty on success.
+    std::string Open(const QString& path)
+    {
+        dialogs->ScriptOpenFile(path);
+        try {
+            form->FileOpen1->Execute();
+        } catch (const std::exception& error) {
+            return error.what();
+        }
+        return {};
+    }
+
+    std::string Attempt(const std::function<void()>& command)
+    {
+        try {
+            command();
+        } catch (const std::exception& error) {
+            return error.what();
+        }
+        return {};
+    }
+
+    static QString Status(int line, int column, const char* name)
+    {
+        return QStringLiteral("  Řádek %1, Sloupec %2          |    %3").arg(line).arg(column).arg(QString::fromUtf8(name));
+    }
+
+    QTemporaryDir dir;
+};
+
+struct LoadCase {
+    const char* label;
+    Bytes bytes;
+    std::u16string text;
+    long long caret;
+    int statusLine;
+    const char* encodingName;
+};
+
+TEST_F(FileFormTest, LoadsEachKindOfFile)
+{
+    const LoadCase cases[] = {
+        {"empty", {}, u"", 0, 1, "UTF-8"},
+        {"ascii", {'a', 'b', '\r', '\n', 'c', 'd'}, u"ab\r\ncd\r\n", 8, 3, "UTF-8"},
+        {"only the UTF-8 mark", {0xEF, 0xBB, 0xBF}, u"\r\n", 2, 2, "UTF-8 (BOM)"},
+        {"LF without final break", {'a', '\n', 'b'}, u"a\r\nb\r\n", 6, 3, "UTF-8"},
+        {"UTF-32 LE mark", {0xFF, 0xFE, 0x00, 0x00}, u"", 0, 1, "UTF-16 LE"},
+        {"UTF-32 BE mark", {0x00, 0x00, 0xFE, 0xFF}, u"", 0, 1, "ANSI"},
+        {"odd-length UTF-16", {0xFF, 0xFE, 0x41, 0x00, 0x42}, u"A\r\n", 3, 2, "UTF-16 LE"},
+        {"UTF-16 BE", {0xFE, 0xFF, 0x01, 0x0D, 0x00, 0x0A, 0x00, 0x62}, u"č\r\nb\r\n", 6, 3, "UTF-16 BE"},
+        {"ANSI that looks like UTF-8", {0xE8, 0x61, 0x6A}, u"čaj\r\n", 5, 2, "ANSI"},
+        {"UTF-8 with mark", {0xEF, 0xBB, 0xBF, 0xC5, 0x99, '\n'}, u"ř\r\n", 3, 2, "UTF-8 (BOM)"},
+    };
+    for (const LoadCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        const QString path = Write(QStringLiteral("file.txt"), c.bytes);
+        ASSERT_EQ(Open(path), "");
+        EXPECT_EQ(text(), c.text);
+        EXPECT_EQ(memo()->SelStart(), c.caret);
+        EXPECT_EQ(status(), Status(c.statusLine, 1, c.encodingName));
+        EXPECT_EQ(caption(), QStringLiteral("file.txt - Ardelka"));
+        EXPECT_EQ(form->FFileName, path);
+        EXPECT_FALSE(memo()->Modified());
+        EXPECT_FALSE(memo()->CanUndo());
+        EXPECT_EQ(form->FHasBOM, std::string(c.encodingName) == "UTF-8 (BOM)");
+    }
+}
+
+TEST_F(FileFormTest, FailedLoadOfAnExistingFileBringsTheEarlierDocumentBack)
+{
+    const QString good = Write(QStringLiteral("good.txt"), {'o', 'k'});
+    ASSERT_EQ(Open(good), "");
+    Type("!");
+    const QString folder = Path(QStringLiteral("folder"));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    const QString fifo = Path(QStringLiteral("fifo"));
+    ASSERT_EQ(mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
+    const QString broken = Write(QStringLiteral("broken.txt"), {0xEF, 0xBB, 0xBF, 'a', 0x80});
+
+    const std::pair<QString, std::string> failures[] = {
+        {broken, ardelka::kNoMappingMessage},
+        {folder, "Cannot open file \"" + folder.toStdString() + "\". Is a directory"},
+        {fifo, "Cannot open file \"" + fifo.toStdString() + "\"."},
+    };
+    for (const auto& [path, message] : failures) {
+        SCOPED_TRACE(path.toStdString());
+        const std::string error = Open(path);
+        EXPECT_EQ(error.substr(0, message.size()), message);
+        EXPECT_EQ(form->FFileName, good);
+        EXPECT_EQ(form->FileOpen1->Dialog.FileName, good);
+        EXPECT_EQ(form->FileSaveAs1->Dialog.FileName, good);
+        EXPECT_EQ(caption(), QStringLiteral("* good.txt - Ardelka"));
+        EXPECT_EQ(form->FEncoding, ardelka::TEncoding::UTF8());
+        EXPECT_FALSE(form->FHasBOM);
+        EXPECT_EQ(text(), u"ok\r\n!");
+        EXPECT_TRUE(memo()->Modified());
+        EXPECT_EQ(status(), Status(2, 2, "UTF-8"));
+    }
+}
+
+TEST_F(FileFormTest, MissingFileStartsANewDocumentOfThatName)
+{
+    const QString path = Path(QStringLiteral("new.txt"));
+    EXPECT_EQ(Open(path), "Cannot open file \"" + path.toStdString() + "\". No such file or directory");
+    EXPECT_EQ(form->FFileName, path);
+    EXPECT_EQ(caption(), QStringLiteral("new.txt - Ardelka"));
+    EXPECT_EQ(status(), Status(1, 1, "Neznámé"));
+    EXPECT_FALSE(form->FLoading);
+
+    Type("x");
+    Key(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(Read(path), (Bytes{'x'})) << "an unset encoding saves as ANSI";
+    EXPECT_EQ(caption(), QStringLiteral("new.txt - Ardelka"));
+    EXPECT_EQ(form->FEncoding, nullptr);
+}
+
+TEST_F(FileFormTest, MissingCommandLineFileShowsItsErrorBeforeTheWindow)
+{
+    form.reset();
+    const QString path = Path(QStringLiteral("absent.txt"));
+    Create({path}, false);
+    dialogs->ScriptMessageBox(TModalResult::Ok);
+    form->ShowForm();
+    ASSERT_EQ(dialogs->History().size(), 1u);
+    EXPECT_EQ(dialogs->History()[0].text,
+              "Cannot open file \"" + path + "\". No such file or directory.");
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(caption(), QStringLiteral("absent.txt - Ardelka"));
+    EXPECT_EQ(status(), Status(1, 1, "Neznámé"));
+}
+
+TEST_F(FileFormTest, CommandLineFileOpensWhenShown)
+{
+    form.reset();
+    const QString path = Write(QStringLiteral("start.txt"), {'a', '\n'});
+    Create({path});
+    EXPECT_EQ(caption(), QStringLiteral("start.txt - Ardelka"));
+    EXPECT_EQ(text(), u"a\r\n");
+    EXPECT_EQ(status(), Status(2, 1, "UTF-8"));
+    form.reset();
+    Create({path, path});
+    EXPECT_EQ(caption(), QStringLiteral("Bez názvu - Ardelka")) << "two arguments open nothing";
+}
+
+struct RoundTrip {
+    const char* label;
+    Bytes original;
+    Bytes saved;   // by Save
+    Bytes savedAs; // by Save As
+};
+
+TEST_F(FileFormTest, SavesBackInTheEncodingItCameIn)
+{
+    const RoundTrip cases[] = {
+        {"UTF-8", {'a', '\n', 0xC4, 0x8D}, {'a', '\r', '\n', 0xC4, 0x8D, '\r', '\n'},
+         {0xEF, 0xBB, 0xBF, 'a', '\r', '\n', 0xC4, 0x8D, '\r', '\n'}},
+        {"UTF-8 with mark", {0xEF, 0xBB, 0xBF, 'a'}, {0xEF, 0xBB, 0xBF, 'a', '\r', '\n'},
+         {0xEF, 0xBB, 0xBF, 'a', '\r', '\n'}},
+        {"UTF-16 LE", {0xFF, 0xFE, 'a', 0}, {0xFF, 0xFE, 'a', 0, '\r', 0, '\n', 0},
+         {0xFF, 0xFE, 'a', 0, '\r', 0, '\n', 0}},
+        {"UTF-16 BE", {0xFE, 0xFF, 0, 'a'}, {0xFE, 0xFF, 0, 'a', 0, '\r', 0, '\n'},
+         {0xFE, 0xFF, 0, 'a', 0, '\r', 0, '\n'}},
+        {"ANSI", {0xE8, 0x61, 0x6A}, {0xE8, 0x61, 0x6A, '\r', '\n'}, {0xE8, 0x61, 0x6A, '\r', '\n'}},
+        {"empty", {}, {}, {0xEF, 0xBB, 0xBF}},
+    };
+    for (const RoundTrip& c : cases) {
+        SCOPED_TRACE(c.label);
+        const QString path = Write(QStringLiteral("doc.txt"), c.original);
+        ASSERT_EQ(Open(path), "");
+        ASSERT_EQ(Attempt([&] { form->FileSave->Execute(); }), "");
+        EXPECT_EQ(Read(path), c.saved);
+        const QString other = Path(QStringLiteral("other.txt"));
+        dialogs->ScriptSaveFile(other);
+        ASSERT_EQ(Attempt([&] { form->FileSaveAs1->Execute(); }), "");
+        EXPECT_EQ(Read(other), c.savedAs);
+        EXPECT_EQ(caption(), QStringLiteral("other.txt - Ardelka"));
+        // Save As leaves the mark flag alone: the next Save writes as loaded again.
+        ASSERT_EQ(Attempt([&] { form->FileSave->Execute(); }), "");
+        EXPECT_EQ(Read(other), c.saved);
+    }
+}
+
+TEST_F(FileFormTest, SaveClearsTheMarkerAndSaveFailureKeepsEverything)
+{
+    const QString path = Write(QStringLiteral("keep.txt"), {'o', 'l', 'd'});
+    ASSERT_EQ(Open(path), "");
+    Type("!");
+    ASSERT_EQ(chmod(path.toLocal8Bit().constData(), 0444), 0);
+    dialogs->ScriptMessageBox(TModalResult::Ok);
+    Key(Qt::Key_S, Qt::ControlModifier);
+    ASSERT_EQ(dialogs->History().back().kind, "MessageBox");
+    EXPECT_EQ(dialogs->History().back().text,
+              "Cannot create file \"" + path + "\". Permission denied.");
+    EXPECT_EQ(Read(path), (Bytes{'o', 'l', 'd'}));
+    EXPECT_TRUE(memo()->Modified());
+    EXPECT_EQ(caption(), QStringLiteral("* keep.txt - Ardelka"));
+
+    ASSERT_EQ(chmod(path.toLocal8Bit().constData(), 0644), 0);
+    Key(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(Read(path), (Bytes{'o', 'l', 'd', '\r', '\n', '!'}));
+    EXPECT_FALSE(memo()->Modified());
+    EXPECT_EQ(caption(), QStringLiteral("keep.txt - Ardelka"));
+}
+
+TEST_F(FileFormTest, SaveAsIntoAMissingFolderFailsAfterTakingTheName)
+{
+    Type("abc");
+    const QString path = Path(QStringLiteral("missing/x.txt"));
+    dialogs->ScriptSaveFile(path);
+    const std::string error = Attempt([&] { form->FileSaveAs1->Execute(); });
+    EXPECT_EQ(error.rfind("Cannot create file \"" + path.toStdString() + "\". ", 0), 0u) << error;
+    EXPECT_EQ(form->FFileName, path);
+    EXPECT_EQ(form->FEncoding, ardelka::TEncoding::ANSI());
+    EXPECT_TRUE(memo()->Modified());
+    EXPECT_FALSE(QFile::exists(path));
+}
+
+TEST_F(FileFormTest, AsksBeforeAnsiLosesCharacters)
+{
+    form->New1->Click();
+    Type(QStringLiteral("č Ж"));
+    const QString path = Path(QStringLiteral("ansi.txt"));
+
+    dialogs->ScriptSaveFile(path);
+    dialogs->ScriptMessageBox(TModalResult::No);
+    form->FileSaveAs1->Execute();
+    const auto& asked = dialogs->History().back();
+    EXPECT_EQ(asked.icon, TMsgIcon::Warning);
+    EXPECT_EQ(asked.buttons, TMsgButtons::YesNo);
+    EXPECT_EQ(asked.caption, TApplication::Instance()->Title());
+    EXPECT_EQ(asked.text, QStringLiteral("Dokument obsahuje znaky, které v kódování ANSI nelze uložit. V souboru "
+                                         "budou nahrazeny jinými znaky. Chcete přesto uložit?"));
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_TRUE(memo()->Modified());
+
+    dialogs->ScriptSaveFile(path);
+    dialogs->ScriptMessageBox(TModalResult::Yes);
+    form->FileSaveAs1->Execute();
+    EXPECT_EQ(Read(path), (Bytes{0xE8, ' ', '?'}));
+    EXPECT_FALSE(memo()->Modified());
+
+    // Characters the code page holds need no question.
+    memo()->SelectAll();
+    Type(QStringLiteral("čaj"));
+    dialogs->ClearHistory();
+    Key(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_TRUE(dialogs->History().empty());
+    EXPECT_EQ(Read(path), (Bytes{0xE8, 'a', 'j'}));
+}
+
+TEST_F(FileFormTest, NewDropsEditsWithoutAsking)
+{
+    Type("draft");
+    memo()->SetSel(0, 0);
+    Key(Qt::Key_Home);
+    const QString before = status();
+    form->New1->Click();
+    EXPECT_TRUE(dialogs->History().empty());
+    EXPECT_TRUE(memo()->IsEmpty());
+    EXPECT_FALSE(memo()->CanUndo());
+    EXPECT_EQ(caption(), QStringLiteral("Bez názvu - Ardelka"));
+    EXPECT_EQ(status(), before) << "the status waits for the next release";
+    EXPECT_EQ(form->FEncoding, ardelka::TEncoding::ANSI());
+    Key(Qt::Key_Shift);
+    EXPECT_EQ(status(), Status(1, 1, "ANSI"));
+    EXPECT_TRUE(form->close()) << "nothing to ask after New";
+}
+
+TEST_F(FileFormTest, CloseQuestionPaths)
+{
+    const QString path = Write(QStringLiteral("c.txt"), {'x'});
+    struct Route {
+        const char* label;
+        bool named;
+        TModalResult answer;
+        std::optional<std::optional<QString>> saveDialog; // asked, and with what answer
+        bool closes;
+        Bytes onDisk;
+    };
+    const QString newName = Path(QStringLiteral("new.txt"));
+    const Route routes[] = {
+        {"cancel", true, TModalResult::Cancel, std::nullopt, false, {'x'}},
+        {"no", true, TModalResult::No, std::nullopt, true, {'x'}},
+        {"yes with a name", true, TModalResult::Yes, std::nullopt, true, {'x', '\r', '\n', 'y'}},
+        {"yes untitled, dialog cancelled", false, TModalResult::Yes, std::optional<QString>(), false, {}},
+        {"yes untitled, name accepted", false, TModalResult::Yes, std::optional<QString>(newName), true, {'y'}},
+    };
+    for (const Route& p : routes) {
+        SCOPED_TRACE(p.label);
+        form.reset();
+        Write(QStringLiteral("c.txt"), {'x'});
+        QFile::remove(newName);
+        Create({});
+        if (p.named) {
+            ASSERT_EQ(Open(path), "");
+        }
+        Type("y");
+        dialogs->ClearHistory();
+        dialogs->ScriptMessageBox(p.answer);
+        if (p.saveDialog)
+            dialogs->ScriptSaveFile(*p.saveDialog);
+        EXPECT_EQ(form->close(), p.closes);
+        ASSERT_FALSE(dialogs->History().empty());
+        EXPECT_EQ(dialogs->History()[0].caption, "Uložit změny");
+        EXPECT_EQ(dialogs->History()[0].text, "Soubor byl změněn. Chcete uložit změny?");
+        EXPECT_EQ(dialogs->History()[0].icon, TMsgIcon::Question);
+        EXPECT_EQ(dialogs->History()[0].buttons, TMsgButtons::YesNoCancel);
+        EXPECT_TRUE(dialogs->AllUsed());
+        EXPECT_EQ(form->isVisible(), !p.closes);
+        if (p.named) {
+            EXPECT_EQ(Read(path), p.onDisk);
+        } else if (p.saveDialog && *p.saveDialog) {
+            EXPECT_EQ(Read(newName), p.onDisk);
+        }
+    }
+}
+
+TEST_F(FileFormTest, FailingSaveFromTheCloseQuestionKeepsTheWindow)
+{
+    const QString path = Write(QStringLiteral("ro.txt"), {'x'});
+    ASSERT_EQ(Open(path), "");
+    Type("y");
+    ASSERT_EQ(chmod(path.toLocal8Bit().constData(), 0444), 0);
+    dialogs->ScriptMessageBox(TModalResult::Yes);
+    dialogs->ScriptMessageBox(TModalResult::Ok); // the error box
+    EXPECT_FALSE(form->close());
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(dialogs->History().back().icon, TMsgIcon::Error);
+    EXPECT_TRUE(memo()->Modified());
+    EXPECT_EQ(Read(path), (Bytes{'x'}));
+}
+
+} // namespace
