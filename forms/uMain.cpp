@@ -409,13 +409,14 @@ void TfrmMain::LoadFile(const QString& AFileName)
             RemoveLeadingBOM(lines);
             editorText = BuildEditorText(lines);
         }
-        Memo1->SetLinesText(editorText);
-        std::u16string().swap(editorText);
-        Memo1->SetModified(false);
+        // The font goes in before the text, so the rows are laid out once, in it.
         TFont font = Memo1->Font();
         font.Font.setFamilies({QStringLiteral("Consolas")});
         font.Font.setPointSize(10);
         Memo1->SetFont(font);
+        Memo1->SetLinesText(editorText);
+        std::u16string().swap(editorText);
+        Memo1->SetModified(false);
     } catch (...) {
         failure = std::current_exception();
     }

@@ -90,7 +90,7 @@ struct Window {
         TApplication::Instance()->SetDialogs(std::move(scripted));
         form = std::make_unique<TfrmMain>(std::vector<QString>{});
         form->ShowForm();
-        QTest::qWaitForWindowExposed(form.get());
+        (void)QTest::qWaitForWindowExposed(form.get());
         form->Memo1->setFocus();
     }
     ~Window() { form->Memo1->SetModified(false); }
@@ -139,7 +139,7 @@ int Reference(int megabytes)
     QPlainTextEdit edit;
     edit.resize(706, 380);
     edit.show();
-    QTest::qWaitForWindowExposed(&edit);
+    (void)QTest::qWaitForWindowExposed(&edit);
     const auto start = Clock::now();
     edit.setPlainText(text);
     QApplication::processEvents();
