@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include "Encoding.h"
+#include "Files.h"
 #include "FormFixture.h"
 
 namespace {
@@ -235,6 +236,22 @@ TEST_F(FileFormTest, SaveClearsTheMarkerAndSaveFailureKeepsEverything)
     EXPECT_EQ(Read(path), (Bytes{'o', 'l', 'd', '\r', '\n', '!'}));
     EXPECT_FALSE(memo()->Modified());
     EXPECT_EQ(caption(), QStringLiteral("keep.txt - Ardelka"));
+}
+
+TEST_F(FileFormTest, FullDiskLeavesTheFileAndTheMarker)
+{
+    const QString path = Write(QStringLiteral("full.txt"), {'o', 'l', 'd'});
+    ASSERT_EQ(Open(path), "");
+    Type("!");
+    ardelka::detail::InjectFileFault(ardelka::detail::FileCall::Write, 1, ENOSPC);
+    const std::string error = Attempt([&] { form->FileSave->Execute(); });
+    EXPECT_TRUE(ardelka::detail::ClearFileFault());
+    EXPECT_EQ(error, "Stream write error: No space left on device");
+    EXPECT_EQ(Read(path), (Bytes{'o', 'l', 'd'}));
+    EXPECT_TRUE(memo()->Modified());
+    EXPECT_EQ(caption(), QStringLiteral("* full.txt - Ardelka"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"full.txt"})
+        << "no temporary file is left behind";
 }
 
 TEST_F(FileFormTest, SaveAsIntoAMissingFolderFailsAfterTakingTheName)
