@@ -64,8 +64,12 @@ std::size_t CountLines(const char16_t* s, std::size_t n) noexcept
             _mm_movemask_epi8(_mm_packs_epi16(_mm_cmpeq_epi16(a, crs), _mm_cmpeq_epi16(b, crs))));
         const auto lf = static_cast<unsigned>(
             _mm_movemask_epi8(_mm_packs_epi16(_mm_cmpeq_epi16(a, lfs), _mm_cmpeq_epi16(b, lfs))));
+        if ((cr | lf) == 0) {
+            prevCR = 0;
+            continue;
+        }
         const unsigned crlf = ((cr << 1) | prevCR) & lf;
-        breaks += static_cast<std::size_t>(std::popcount(cr) + std::popcount(lf) - std::popcount(crlf));
+        breaks += static_cast<std::size_t>(scan::PopCount16(cr) + scan::PopCount16(lf) - scan::PopCount16(crlf));
         prevCR = (cr >> 15) & 1;
     }
 #endif

@@ -59,21 +59,31 @@ std::size_t Utf8BytesOf(const char16_t* s, std::size_t n) noexcept
     std::size_t i = 0;
     while (i < n) {
 #ifdef ARDELKA_SSE2
-        if (n - i >= 8) {
+        // Blocks without surrogates: one extra byte per unit from U+0080, another from
+        // U+0800, summed in 16-bit lanes that are folded before they can overflow.
+        const __m128i zero = _mm_setzero_si128();
+        __m128i extra = zero;
+        std::size_t rounds = 0;
+        while (n - i >= 8 && rounds < 16000) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-            const __m128i zero = _mm_setzero_si128();
-            const __m128i surrogate = _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(static_cast<short>(0xF800))),
-                                                      _mm_set1_epi16(static_cast<short>(0xD800)));
-            if (_mm_movemask_epi8(surrogate) == 0) {
-                const __m128i ascii = _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(static_cast<short>(0xFF80))), zero);
-                const __m128i two = _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(static_cast<short>(0xF800))), zero);
-                // Three bytes each, one less below U+0800, one less again below U+0080.
-                bytes += 24 - static_cast<std::size_t>(std::popcount(static_cast<unsigned>(_mm_movemask_epi8(ascii))) / 2) -
-                         static_cast<std::size_t>(std::popcount(static_cast<unsigned>(_mm_movemask_epi8(two))) / 2);
-                i += 8;
-                continue;
-            }
+            const __m128i high = _mm_and_si128(v, _mm_set1_epi16(static_cast<short>(0xF800)));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi16(high, _mm_set1_epi16(static_cast<short>(0xD800)))) != 0)
+                break;
+            const __m128i ascii = _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(static_cast<short>(0xFF80))), zero);
+            const __m128i two = _mm_cmpeq_epi16(high, zero);
+            extra = _mm_add_epi16(extra, _mm_add_epi16(_mm_set1_epi16(2), _mm_add_epi16(ascii, two)));
+            i += 8;
+            ++rounds;
         }
+        const __m128i sums = _mm_madd_epi16(extra, _mm_set1_epi16(1));
+        alignas(16) std::int32_t lanes[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(lanes), sums);
+        bytes += rounds * 8 + static_cast<std::size_t>(lanes[0]) + static_cast<std::size_t>(lanes[1]) +
+                 static_cast<std::size_t>(lanes[2]) + static_cast<std::size_t>(lanes[3]);
+        if (rounds == 16000)
+            continue;
+        if (i >= n)
+            break;
 #endif
         const char16_t c = s[i++];
         if (c < 0x80)
@@ -245,21 +255,29 @@ Bytes EncodeUtf8(std::u16string_view text)
 {
     const char16_t* s = text.data();
     const std::size_t n = text.size();
-    Bytes out(Utf8BytesOf(s, n));
+    const std::size_t size = Utf8BytesOf(s, n);
+    // Eight bytes of slack: the block store below may write past the last byte it keeps.
+    Bytes out(size + 8);
     std::uint8_t* d = out.data();
     std::size_t i = 0;
     while (i < n) {
 #ifdef ARDELKA_SSE2
-        if (n - i >= 16) {
-            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 8));
-            const __m128i high = _mm_and_si128(_mm_or_si128(a, b), _mm_set1_epi16(static_cast<short>(0xFF80)));
-            if (_mm_movemask_epi8(_mm_cmpeq_epi16(high, _mm_setzero_si128())) == 0xFFFF) {
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_packus_epi16(a, b));
-                i += 16;
-                d += 16;
+        if (n - i >= 8) {
+            // Eight units at a time: the leading ASCII ones go out packed, the
+            // first other one below.
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+            const __m128i ascii =
+                _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(static_cast<short>(0xFF80))), _mm_setzero_si128());
+            const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(ascii));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(d), _mm_packus_epi16(v, v));
+            if (mask == 0xFFFF) {
+                i += 8;
+                d += 8;
                 continue;
             }
+            const std::size_t leading = static_cast<std::size_t>(std::countr_one(mask)) / 2;
+            i += leading;
+            d += leading;
         }
 #endif
         char32_t c = s[i++];
@@ -290,6 +308,7 @@ Bytes EncodeUtf8(std::u16string_view text)
         d[2] = static_cast<std::uint8_t>(0x80 | (c & 0x3F));
         d += 3;
     }
+    out.resize(size);
     return out;
 }
 

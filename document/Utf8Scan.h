@@ -12,6 +12,16 @@
 
 namespace ardelka::scan {
 
+// Bits set in a 16-bit mask. std::popcount is a library call on baseline x86-64,
+// too slow for a loop that runs once per block.
+inline int PopCount16(unsigned x) noexcept
+{
+    x = x - ((x >> 1) & 0x5555u);
+    x = (x & 0x3333u) + ((x >> 2) & 0x3333u);
+    x = (x + (x >> 4)) & 0x0F0Fu;
+    return static_cast<int>((x + (x >> 8)) & 0x1Fu);
+}
+
 // The first position at or after i whose byte is not ASCII, or n.
 inline std::size_t SkipAscii(const std::uint8_t* p, std::size_t i, std::size_t n) noexcept
 {

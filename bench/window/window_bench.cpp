@@ -26,6 +26,9 @@
 #include <vector>
 
 #include "Application.h"
+#include "Encoding.h"
+#include "Files.h"
+#include "Unicode.h"
 #include "ScriptedDialogs.h"
 #include "uMain.h"
 
@@ -160,6 +163,28 @@ int Save(int megabytes)
         samples.push_back(Ms(Clock::now() - start));
     }
     Report("save");
+    // Where the time of a save goes.
+    TMemo* memo = window.form->Memo1;
+    std::u16string text;
+    ardelka::Bytes bytes;
+    for (int i = 0; i < 5; ++i) {
+        auto start = Clock::now();
+        text = memo->Text();
+        samples.push_back(Ms(Clock::now() - start));
+    }
+    Report("  the editor's text");
+    for (int i = 0; i < 5; ++i) {
+        auto start = Clock::now();
+        bytes = ardelka::TEncoding::UTF8()->GetBytes(text);
+        samples.push_back(Ms(Clock::now() - start));
+    }
+    Report("  UTF-8 encoding");
+    for (int i = 0; i < 5; ++i) {
+        auto start = Clock::now();
+        ardelka::WriteWholeFile(ardelka::FromUtf8(path.toStdString()), {}, bytes);
+        samples.push_back(Ms(Clock::now() - start));
+    }
+    Report("  writing the file");
     return 0;
 }
 
