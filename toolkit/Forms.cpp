@@ -59,14 +59,7 @@ TForm::TForm(QWidget* parent) : QMainWindow(parent)
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& manager) {
         if (!isVisible() || !manager.allowsInteraction())
             return;
-        bool canClose = true;
-        try {
-            if (OnCloseQuery)
-                OnCloseQuery(canClose);
-        } catch (...) {
-            canClose = false;
-            ShowCurrentException();
-        }
+        const bool canClose = CloseQuery();
         manager.release();
         if (!canClose)
             manager.cancel();
@@ -171,7 +164,7 @@ bool TForm::eventFilter(QObject* watched, QEvent* event)
     return QMainWindow::eventFilter(watched, event);
 }
 
-void TForm::closeEvent(QCloseEvent* event)
+bool TForm::CloseQuery()
 {
     bool canClose = true;
     try {
@@ -182,7 +175,12 @@ void TForm::closeEvent(QCloseEvent* event)
         canClose = false;
         ShowCurrentException();
     }
-    if (canClose)
+    return canClose;
+}
+
+void TForm::closeEvent(QCloseEvent* event)
+{
+    if (CloseQuery())
         event->accept();
     else
         event->ignore();

@@ -54,6 +54,9 @@ protected:
     void childEvent(QChildEvent* event) override;
 
 private:
+    // Asks OnCloseQuery; an error there is shown and keeps the window open.
+    bool CloseQuery();
+
     TMainMenu* menu_ = nullptr;
     TActionList* actions_ = nullptr;
 };
