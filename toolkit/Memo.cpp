@@ -1,5 +1,7 @@
 #include "Memo.h"
 
+#include "MemoRows.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QContextMenuEvent>
 #include <QFontMetricsF>
@@ -74,21 +76,28 @@ struct RowKey {
     bool operator==(const RowKey&) const = default;
 };
 
-QString QtFromCrLf(std::u16string_view text)
+// Copies [in, end) to out with every CR LF turned into one LF; returns the end of the
+// output. out may be in itself: the output never overtakes the input.
+template <class Out> Out* LineFeedsFromCrLf(const char16_t* in, const char16_t* end, Out* out)
 {
-    QString result(static_cast<qsizetype>(text.size()), Qt::Uninitialized);
-    QChar* out = result.data();
-    const char16_t* in = text.data();
-    const char16_t* end = in + text.size();
     while (in != end) {
         const char16_t c = *in++;
         if (c == u'\r' && in != end && *in == u'\n') {
-            *out++ = QChar(u'\n');
+            *out++ = Out(u'\n');
             ++in;
         } else {
-            *out++ = QChar(c);
+            *out++ = Out(c);
         }
     }
+    return out;
+}
+
+char16_t* LineFeedsFromCrLf(char16_t* begin, char16_t* end) { return LineFeedsFromCrLf(begin, end, begin); }
+
+QString QtFromCrLf(std::u16string_view text)
+{
+    QString result(static_cast<qsizetype>(text.size()), Qt::Uninitialized);
+    const QChar* out = LineFeedsFromCrLf(text.data(), text.data() + text.size(), result.data());
     result.truncate(out - result.constData());
     return result;
 }
@@ -125,6 +134,7 @@ struct TMemo::Impl {
     bool rowsValid = false;
     RowKey rowKey;
     Advances advances;
+    TRowPredictor predictor;
     QFont measuredFont;
     qreal measuredTab = -1;
 
@@ -160,20 +170,23 @@ struct TMemo::Impl {
         if (key.font == measuredFont && key.tabStop == measuredTab)
             return;
         advances.Measure(key.font, key.tabStop);
+        predictor.Measure(key.font, Doc()->useDesignMetrics());
         measuredFont = key.font;
         measuredTab = key.tabStop;
     }
 
-    // Makes the row count of one block right: blocks that may wrap are laid out,
-    // blocks that certainly fit are left alone unless they carry a stale count.
-    void SettleBlock(const QTextBlock& block, QStringView text, qreal available)
+    // Makes the row count of one block right. Where the count can be known without
+    // Qt's layout it is only stored: the block is laid out for real (to the same rows)
+    // when it is drawn or a position inside it is asked for. Other blocks are laid out.
+    void SettleBlock(QTextBlock block, QStringView text, qreal available)
     {
-        if (advances.FitsOneRow(text, available)) {
-            if (block.lineCount() != 1)
-                Layout()->blockBoundingRect(block);
-        } else {
+        int rows = predictor.Rows(text, available);
+        if (rows < 0 && advances.FitsOneRow(text, available))
+            rows = 1;
+        if (rows < 0)
             Layout()->blockBoundingRect(block);
-        }
+        else if (block.lineCount() != rows)
+            block.setLineCount(rows);
     }
 
     // Settles every block from the first one; text is the document's raw text with
@@ -365,9 +378,19 @@ long long TMemo::TextLength() const
     return static_cast<long long>(document()->characterCount()) - 1 + document()->blockCount() - 1;
 }
 
-void TMemo::SetLinesText(std::u16string_view crlfText)
+void TMemo::SetLinesText(std::u16string_view crlfText) { SetLinesText(std::u16string(crlfText)); }
+
+void TMemo::SetLinesText(std::u16string&& crlfText)
 {
-    const QString text = QtFromCrLf(crlfText);
+    // Taken over, so that it is freed here: the document holds its own copy.
+    std::u16string buffer;
+    buffer.swap(crlfText);
+    buffer.resize(static_cast<std::size_t>(LineFeedsFromCrLf(buffer.data(), buffer.data() + buffer.size())
+                                           - buffer.data()));
+    // A view of the buffer: the document copies the text in, and its own text is never
+    // empty, so Qt's append does not keep this view as its storage.
+    const QString text = QString::fromRawData(reinterpret_cast<const QChar*>(buffer.data()),
+                                              static_cast<qsizetype>(buffer.size()));
     ++d_->quiet;
     setPlainText(text);
     QTextCursor end(document());

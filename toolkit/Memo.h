@@ -36,6 +36,11 @@ public:
     // notifications are raised, and the fill cannot be undone (undo history emptied).
     // crlfText separates lines with CR LF; it holds no NUL.
     void SetLinesText(std::u16string_view crlfText);
+    // The same, taking the buffer over: its breaks are rewritten in place, so the text
+    // is not held twice while the editor fills. The argument is left empty.
+    void SetLinesText(std::u16string&& crlfText);
+    // Literals would fit both of the above.
+    void SetLinesText(const char16_t* crlfText) { SetLinesText(std::u16string_view(crlfText)); }
     // Empties the editor: no change notification, undo history emptied.
     void Clear();
 

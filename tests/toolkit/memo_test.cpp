@@ -106,6 +106,24 @@ TEST_F(MemoTest, LinesTextRoundTripsAndLeavesTheCaretAtTheEnd)
     }
 }
 
+TEST_F(MemoTest, FillTakingTheBufferOverFillsAsTheCopyingOne)
+{
+    // Large enough that the freed buffer goes back to the system at once.
+    std::u16string text;
+    while (text.size() < 300000)
+        text += u"first\r\nCR alone\r, LF alone\n\r\n\r\nlast\r\n";
+    text += u"end\r";
+    memo.SetLinesText(std::u16string_view(text));
+    const std::u16string copied = memo.Text();
+    ASSERT_GT(copied.size(), 300000u);
+
+    memo.Clear();
+    memo.SetLinesText(std::move(text));
+    EXPECT_TRUE(text.empty());
+    EXPECT_TRUE(memo.Text() == copied); // no dump of 300000 characters on failure
+    EXPECT_EQ(memo.SelStart(), static_cast<long long>(copied.size()));
+}
+
 TEST_F(MemoTest, CaretPosTakesTheSelectionStartAndWorksPast65535)
 {
     memo.SetWordWrap(false);

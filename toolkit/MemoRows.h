@@ -1,0 +1,56 @@
+#pragma once
+// Rows of a wrapped plain-text line, known without laying it out, for the lines whose
+// break opportunities and widths can be told in advance: words of letters of the
+// Latin blocks, decimal digits and . , : ; separated by blanks, in a font that gives
+// all of them one advance. Anything else, and every row decision too close to the
+// edge to be sure of, is left to a real layout.
+//
+// The rows follow the greedy filling of QTextLine: a word joins the row when the row,
+// the blanks before the word and the word fit the width, the ink of the word's last
+// character counted too when the font says it may overhang; otherwise the word opens
+// a new row and the blanks hang at the end of the one before. A row whose single word
+// does not fit is broken inside the word, which is left to the layout.
+#include <QFont>
+#include <QStringView>
+
+#include <array>
+#include <cstdint>
+
+class TRowPredictor {
+public:
+    // Characters looked up in the table; anything from here on is never predicted.
+    static constexpr char16_t kTableEnd = 0x250;
+
+    // True for the characters a word may hold here. Between two of them Qt's line
+    // breaking offers no break, except between . , : ; and a digit, which Rows leaves
+    // to the layout. After a run of blanks the layout may always break, whatever the
+    // line breaking says of the character that follows (it does not ask there).
+    static bool IsWordChar(char16_t c);
+    static bool IsWordPunctuation(char16_t c) { return c == u'.' || c == u',' || c == u':' || c == u';'; }
+
+    // Takes the advances of a font as the plain-text layout gets them. Prediction stays
+    // off when the font cannot promise that a word is as wide as its characters.
+    void Measure(const QFont& font, bool designMetrics);
+    bool Enabled() const { return enabled_; }
+
+    // Rows that Qt's word-boundary wrapping makes of one line at the given width (the
+    // width its text lines get), or -1 when only a real layout can tell.
+    int Rows(QStringView text, qreal available) const;
+
+private:
+    static constexpr std::int32_t kUnknown = -1;
+    static constexpr std::int32_t kBlank = -2;
+    // Decisions this close to the edge (1/64 pixel) are left to the layout. Every width
+    // here is already in the layout's own 1/64 pixel, so exact ties are all it skips.
+    static constexpr std::int64_t kSlack = 1;
+
+    bool enabled_ = false;
+    // Advances in 1/64 pixel, as the layout adds them up; kUnknown or kBlank otherwise.
+    std::array<std::int32_t, kTableEnd> advance_{};
+    // How far each character's ink reaches past its advance (1/64 pixel): the layout
+    // counts it for the last character of a word that comes near the edge.
+    std::array<std::int32_t, kTableEnd> overhang_{};
+    // The font's own bound of that overhang, below which the layout does not look.
+    std::int64_t fontOverhang_ = 0;
+    std::int32_t blank_ = 0;
+};
