@@ -1,6 +1,14 @@
 #include "Utf8.h"
 
+#include <algorithm>
+
 #include "Utf8Scan.h"
+
+#if defined(ARDELKA_SSE2) && defined(__GNUC__)
+// The byte shuffle is built for SSSE3 processors only and chosen at run time.
+#define ARDELKA_UTF8_SSSE3 1
+#include <tmmintrin.h>
+#endif
 
 namespace ardelka {
 
@@ -8,49 +16,6 @@ using scan::SkipAscii;
 using scan::Utf8SequenceLength;
 
 namespace {
-
-// UTF-16 units that well-formed bytes decode to: one per byte that is not a
-// continuation byte, one more per four-byte lead. Ill-formed input only ever
-// decodes to fewer units before it is rejected, so this bounds the decoder's writes.
-std::size_t Utf16UnitsOf(const std::uint8_t* p, std::size_t n) noexcept
-{
-    std::size_t units = n;
-    std::size_t i = 0;
-#ifdef ARDELKA_SSE2
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i c0 = _mm_set1_epi8(static_cast<char>(0xC0));
-    const __m128i c80 = _mm_set1_epi8(static_cast<char>(0x80));
-    const __m128i f0 = _mm_set1_epi8(static_cast<char>(0xF0));
-    while (n - i >= 16) {
-        // Byte counters overflow after 255 rounds, so sum them up in batches.
-        std::size_t rounds = (n - i) / 16;
-        if (rounds > 255)
-            rounds = 255;
-        __m128i cont = zero;
-        __m128i four = zero;
-        for (std::size_t r = 0; r < rounds; ++r, i += 16) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-            if (_mm_movemask_epi8(v) == 0)
-                continue;
-            cont = _mm_sub_epi8(cont, _mm_cmpeq_epi8(_mm_and_si128(v, c0), c80));
-            four = _mm_sub_epi8(four, _mm_cmpeq_epi8(_mm_max_epu8(v, f0), v));
-        }
-        const __m128i sc = _mm_sad_epu8(cont, zero);
-        const __m128i sf = _mm_sad_epu8(four, zero);
-        units -= static_cast<std::size_t>(_mm_cvtsi128_si32(sc)) +
-                 static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_srli_si128(sc, 8)));
-        units += static_cast<std::size_t>(_mm_cvtsi128_si32(sf)) +
-                 static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_srli_si128(sf, 8)));
-    }
-#endif
-    for (; i < n; ++i) {
-        if ((p[i] & 0xC0) == 0x80)
-            --units;
-        else if (p[i] >= 0xF0)
-            ++units;
-    }
-    return units;
-}
 
 // Bytes that the UTF-8 form of text takes (a lone surrogate takes three, as U+FFFD).
 std::size_t Utf8BytesOf(const char16_t* s, std::size_t n) noexcept
@@ -172,20 +137,58 @@ bool IsWellFormedUtf8(ByteView bytes) noexcept
     return true;
 }
 
-bool DecodeUtf8Strict(ByteView bytes, std::u16string& out)
+namespace {
+
+// Decodes the sequences from i until at least stop (a sequence that begins
+// before stop is finished). False at an ill-formed one.
+inline bool DecodeSequences(const std::uint8_t* p, std::size_t& i, std::size_t stop, std::size_t n, char16_t*& d)
 {
-    const std::uint8_t* p = bytes.data();
-    const std::size_t n = bytes.size();
-    out.resize(Utf16UnitsOf(p, n)); // the one allocation
-    char16_t* d = out.data();
-    char16_t* const end = d + out.size();
-    std::size_t i = 0;
-    while (i < n) {
+    while (i < stop) {
+        const std::uint8_t b = p[i];
+        if (b < 0x80) {
+            *d++ = b;
+            ++i;
+            continue;
+        }
+        if (b >= 0xC2 && b < 0xE0 && n - i >= 2 && (p[i + 1] & 0xC0) == 0x80) { // the common case first
+            *d++ = static_cast<char16_t>(((b & 0x1F) << 6) | (p[i + 1] & 0x3F));
+            i += 2;
+            continue;
+        }
+        const int len = Utf8SequenceLength(p + i, n - i);
+        if (len == 3) {
+            *d++ = static_cast<char16_t>(((b & 0x0F) << 12) | ((p[i + 1] & 0x3F) << 6) | (p[i + 2] & 0x3F));
+        } else if (len == 4) {
+            const char32_t c =
+                ((b & 0x07u) << 18) | ((p[i + 1] & 0x3Fu) << 12) | ((p[i + 2] & 0x3Fu) << 6) | (p[i + 3] & 0x3Fu);
+            d[0] = static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+            d[1] = static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+            d += 2;
+        } else {
+            return false;
+        }
+        i += static_cast<std::size_t>(len);
+    }
+    return true;
+}
+
+// The decoders below share one contract: decode from i until at least stop,
+// writing at d. Blocks may write up to sixteen units past what they keep, so
+// they run only while that stays before end; a sequence never decodes to more
+// units than it has bytes, save a four-byte one cut by stop, which the caller
+// leaves one unit for.
+
+// The decoder for any processor: ASCII is widened in blocks, everything else
+// goes one sequence at a time.
+bool DecodePlain(const std::uint8_t* p, std::size_t& i, std::size_t stop, std::size_t n, char16_t*& d,
+                 const char16_t* end)
+{
+    while (i < stop) {
 #ifdef ARDELKA_SSE2
         // Widen sixteen bytes at once; when some are not ASCII, keep the ASCII
         // head (the rest is overwritten) and decode the sequences behind it.
         const __m128i zero = _mm_setzero_si128();
-        while (n - i >= 64 && end - d >= 64) {
+        while (stop - i >= 64 && end - d >= 64) {
             const auto* q = reinterpret_cast<const __m128i*>(p + i);
             const __m128i a = _mm_loadu_si128(q), b = _mm_loadu_si128(q + 1);
             const __m128i c = _mm_loadu_si128(q + 2), e = _mm_loadu_si128(q + 3);
@@ -203,7 +206,7 @@ bool DecodeUtf8Strict(ByteView bytes, std::u16string& out)
             i += 64;
             d += 64;
         }
-        if (n - i >= 16 && end - d >= 16) {
+        if (stop - i >= 16 && end - d >= 16) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_unpacklo_epi8(v, zero));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 8), _mm_unpackhi_epi8(v, zero));
@@ -217,38 +220,144 @@ bool DecodeUtf8Strict(ByteView bytes, std::u16string& out)
             i += head;
             d += head;
         }
-        if (i == n)
-            break;
 #endif
-        // The sequences here, up to the next ASCII byte.
+        // The sequences here, up to and with the next ASCII byte.
         do {
-            const std::uint8_t b = p[i];
-            if (b < 0x80) {
-                *d++ = b;
-                ++i;
-                break;
-            }
-            if (b >= 0xC2 && b < 0xE0 && n - i >= 2 && (p[i + 1] & 0xC0) == 0x80) { // the common case first
-                *d++ = static_cast<char16_t>(((b & 0x1F) << 6) | (p[i + 1] & 0x3F));
-                i += 2;
-                continue;
-            }
-            const int len = Utf8SequenceLength(p + i, n - i);
-            if (len == 3) {
-                *d++ = static_cast<char16_t>(((b & 0x0F) << 12) | ((p[i + 1] & 0x3F) << 6) | (p[i + 2] & 0x3F));
-            } else if (len == 4) {
-                const char32_t c = ((b & 0x07u) << 18) | ((p[i + 1] & 0x3Fu) << 12) | ((p[i + 2] & 0x3Fu) << 6) |
-                                   (p[i + 3] & 0x3Fu);
-                d[0] = static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
-                d[1] = static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
-                d += 2;
-            } else {
+            if (!DecodeSequences(p, i, i + 1, n, d))
                 return false;
-            }
-            i += static_cast<std::size_t>(len);
-        } while (i < n);
+        } while (i < stop && p[i - 1] >= 0x80);
     }
-    return d == end;
+    return true;
+}
+
+#ifdef ARDELKA_UTF8_SSSE3
+// For each set of kept 16-bit lanes (bit j: lane j), the byte shuffle that
+// moves them to the front in order.
+struct LaneShuffles {
+    alignas(16) std::uint8_t mask[256][16];
+};
+
+constexpr LaneShuffles MakeLaneShuffles()
+{
+    LaneShuffles t{};
+    for (unsigned keep = 0; keep < 256; ++keep) {
+        unsigned to = 0;
+        for (unsigned lane = 0; lane < 8; ++lane) {
+            if ((keep >> lane) & 1u) {
+                t.mask[keep][2 * to] = static_cast<std::uint8_t>(2 * lane);
+                t.mask[keep][2 * to + 1] = static_cast<std::uint8_t>(2 * lane + 1);
+                ++to;
+            }
+        }
+        for (; to < 8; ++to)
+            t.mask[keep][2 * to] = t.mask[keep][2 * to + 1] = 0x80;
+    }
+    return t;
+}
+
+constexpr LaneShuffles kLaneShuffles = MakeLaneShuffles();
+
+// Units for eight bytes widened to 16-bit lanes: a continuation byte takes the
+// bits of the lead before it, other bytes stay as they are (the lead's lane is dropped later).
+__attribute__((target("ssse3,popcnt"))) inline __m128i TwoByteUnits(__m128i bytes, __m128i prev, __m128i cont)
+{
+    const __m128i lead = _mm_sub_epi16(_mm_slli_epi16(prev, 6), _mm_set1_epi16(0x3080));
+    return _mm_add_epi16(bytes, _mm_and_si128(cont, lead));
+}
+
+// The decoder for processors with SSSE3: blocks of sixteen bytes that hold
+// only ASCII and two-byte sequences are validated and decoded without a walk,
+// the rest goes one sequence at a time.
+__attribute__((target("ssse3,popcnt"))) bool DecodeSsse3(const std::uint8_t* p, std::size_t& i, std::size_t stop,
+                                                         std::size_t n, char16_t*& d, const char16_t* end)
+{
+    const __m128i zero = _mm_setzero_si128();
+    while (stop - i >= 16 && end - d >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(v));
+        if (high == 0) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_unpacklo_epi8(v, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 8), _mm_unpackhi_epi8(v, zero));
+            i += 16;
+            d += 16;
+            continue;
+        }
+        // Signed bytes: continuation bytes 80-BF are below -64, leads C2-DF between -63 and -33.
+        const __m128i cont = _mm_cmplt_epi8(v, _mm_set1_epi8(-64));
+        const __m128i lead = _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(-63)), _mm_cmplt_epi8(v, _mm_set1_epi8(-32)));
+        const unsigned conts = static_cast<unsigned>(_mm_movemask_epi8(cont));
+        const unsigned leads = static_cast<unsigned>(_mm_movemask_epi8(lead));
+        if ((conts | leads) != high) {
+            // Longer sequences or bytes that never appear: the careful way, past this block.
+            if (!DecodeSequences(p, i, i + 16, n, d))
+                return false;
+            continue;
+        }
+        // The block starts at a sequence boundary, so every continuation byte
+        // must follow a lead and every lead but the last byte's must have one.
+        if (((leads << 1) & 0xFFFFu) != conts)
+            return false;
+        const __m128i prev = _mm_slli_si128(v, 1);
+        const __m128i lo = TwoByteUnits(_mm_unpacklo_epi8(v, zero), _mm_unpacklo_epi8(prev, zero),
+                                        _mm_unpacklo_epi8(cont, cont));
+        const __m128i hi = TwoByteUnits(_mm_unpackhi_epi8(v, zero), _mm_unpackhi_epi8(prev, zero),
+                                        _mm_unpackhi_epi8(cont, cont));
+        const unsigned keep = ~leads & 0xFFFFu;
+        const auto* shuffles = reinterpret_cast<const __m128i*>(kLaneShuffles.mask);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_shuffle_epi8(lo, _mm_load_si128(shuffles + (keep & 0xFF))));
+        d += __builtin_popcount(keep & 0xFF);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_shuffle_epi8(hi, _mm_load_si128(shuffles + (keep >> 8))));
+        d += __builtin_popcount(keep >> 8);
+        // A lead in the last byte waits for the next block, with its continuation.
+        i += 16 - (leads >> 15);
+    }
+    return DecodeSequences(p, i, stop, n, d);
+}
+
+bool CpuHasSsse3() noexcept { return __builtin_cpu_supports("ssse3") && __builtin_cpu_supports("popcnt"); }
+#endif
+
+using Decoder = bool (*)(const std::uint8_t*, std::size_t&, std::size_t, std::size_t, char16_t*&, const char16_t*);
+
+Decoder PickDecoder() noexcept
+{
+#ifdef ARDELKA_UTF8_SSSE3
+    if (CpuHasSsse3())
+        return DecodeSsse3;
+#endif
+    return DecodePlain;
+}
+
+// Bytes decoded per round: the text grows by at most this many units at a
+// time, so the units just zeroed by the string are still in the first-level
+// cache when the decoder writes over them.
+constexpr std::size_t kRoundBytes = 8192;
+
+} // namespace
+
+bool DecodeUtf8Strict(ByteView bytes, std::u16string& out)
+{
+    static const Decoder decode = PickDecoder();
+    const std::uint8_t* p = bytes.data();
+    const std::size_t n = bytes.size();
+    // No sequence decodes to more units than it has bytes (the one spare unit
+    // is for a round that ends inside a four-byte one): one allocation, whose
+    // pages past the text are never touched.
+    out.clear();
+    out.reserve(n + 1);
+    std::size_t i = 0;
+    std::size_t written = 0;
+    while (i < n) {
+        const std::size_t stop = i + std::min(kRoundBytes, n - i);
+        out.resize(written + (stop - i) + 1);
+        char16_t* d = out.data() + written;
+        const bool ok = decode(p, i, stop, n, d, out.data() + out.size());
+        written = static_cast<std::size_t>(d - out.data());
+        if (!ok)
+            return false;
+    }
+    out.resize(written);
+    return true;
 }
 
 Bytes EncodeUtf8(std::u16string_view text)

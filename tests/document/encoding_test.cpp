@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -109,6 +110,51 @@ TEST(Utf8Decoding, SequencesAtEveryOffsetOfTheFastPath)
                 std::u16string(kAscii40.begin(), kAscii40.end());
             EXPECT_EQ(TEncoding::UTF8()->GetString(bytes), expected) << "at " << at;
         }
+    }
+}
+
+TEST(Utf8Decoding, TwoByteSequencesAndFaultsAtEveryOffsetOfABlock)
+{
+    // Blocks of ASCII and two-byte sequences are decoded without a walk; each
+    // fault must be found wherever it falls in a block or across two.
+    struct Case {
+        Bytes seq;
+        std::u16string text; // empty: the whole input is ill-formed
+    };
+    const Case cases[] = {
+        {B({0xC5, 0xBE}), u"\u017E"},
+        {B({0xC2, 0x80, 0xDF, 0xBF}), u"\u0080\u07FF"},
+        {B({0xC3, 'A'}), u""},       // a lead cut short
+        {B({0xC3, 0xC3, 0xA1}), u""}, // a lead followed by a lead
+        {B({0x80}), u""},            // a stray continuation byte
+        {B({0xC5, 0xBE, 0xBE}), u""}, // one continuation byte too many
+        {B({0xC0, 0x80}), u""},      // overlong
+        {B({0xC1, 0xBF}), u""},      //
+    };
+    for (const auto& c : cases) {
+        for (std::size_t at = 0; at < 32; ++at) {
+            Bytes bytes(64);
+            for (std::size_t i = 0; i < bytes.size(); ++i)
+                bytes[i] = static_cast<std::uint8_t>(kAscii40[i % kAscii40.size()]);
+            std::copy(c.seq.begin(), c.seq.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at));
+            if (c.text.empty()) {
+                EXPECT_THROW(TEncoding::UTF8()->GetString(bytes), EEncodingError) << "at " << at;
+                continue;
+            }
+            const std::u16string ascii(bytes.begin(), bytes.end());
+            const std::u16string expected = ascii.substr(0, at) + c.text + ascii.substr(at + c.seq.size());
+            EXPECT_EQ(TEncoding::UTF8()->GetString(bytes), expected) << "at " << at;
+        }
+    }
+}
+
+TEST(Utf8Decoding, DenseTwoByteTextAtEveryShift)
+{
+    // Leads fall on every byte of a block, the last one included.
+    const std::u16string czech = u"příliš žluťoučký kůň úpěl ďábelské ódy ěščřžýáíé ŘŠČŽ";
+    for (std::size_t shift = 0; shift < 16; ++shift) {
+        const std::u16string text = std::u16string(shift, u'x') + czech + czech + czech;
+        EXPECT_EQ(TEncoding::UTF8()->GetString(TEncoding::UTF8()->GetBytes(text)), text) << shift;
     }
 }
 
