@@ -267,15 +267,21 @@ __attribute__((target("ssse3,popcnt"))) inline __m128i TwoByteUnits(__m128i byte
 
 // The decoder for processors with SSSE3: blocks of sixteen bytes that hold
 // only ASCII and two-byte sequences are validated and decoded without a walk,
-// the rest goes one sequence at a time.
+// the rest goes one sequence at a time. Blocks always move on by sixteen bytes
+// (a lead in the last byte is finished by the next block), so that no block
+// waits for the one before to find where it starts.
 __attribute__((target("ssse3,popcnt"))) bool DecodeSsse3(const std::uint8_t* p, std::size_t& i, std::size_t stop,
                                                          std::size_t n, char16_t*& d, const char16_t* end)
 {
     const __m128i zero = _mm_setzero_si128();
+    __m128i before = zero; // the block before, for a lead in its last byte
+    unsigned pending = 0;  // 1 when there is such a lead
     while (stop - i >= 16 && end - d >= 16) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
         const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(v));
         if (high == 0) {
+            if (pending != 0)
+                return false; // a lead followed by ASCII
             _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_unpacklo_epi8(v, zero));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 8), _mm_unpackhi_epi8(v, zero));
             i += 16;
@@ -289,15 +295,17 @@ __attribute__((target("ssse3,popcnt"))) bool DecodeSsse3(const std::uint8_t* p, 
         const unsigned leads = static_cast<unsigned>(_mm_movemask_epi8(lead));
         if ((conts | leads) != high) {
             // Longer sequences or bytes that never appear: the careful way, past this block.
+            i -= pending;
+            pending = 0;
             if (!DecodeSequences(p, i, i + 16, n, d))
                 return false;
             continue;
         }
-        // The block starts at a sequence boundary, so every continuation byte
-        // must follow a lead and every lead but the last byte's must have one.
-        if (((leads << 1) & 0xFFFFu) != conts)
+        // Every continuation byte must follow a lead and every lead but the
+        // last byte's must have one.
+        if ((((leads << 1) | pending) & 0xFFFFu) != conts)
             return false;
-        const __m128i prev = _mm_slli_si128(v, 1);
+        const __m128i prev = _mm_alignr_epi8(v, before, 15);
         const __m128i lo = TwoByteUnits(_mm_unpacklo_epi8(v, zero), _mm_unpacklo_epi8(prev, zero),
                                         _mm_unpacklo_epi8(cont, cont));
         const __m128i hi = TwoByteUnits(_mm_unpackhi_epi8(v, zero), _mm_unpackhi_epi8(prev, zero),
@@ -308,9 +316,11 @@ __attribute__((target("ssse3,popcnt"))) bool DecodeSsse3(const std::uint8_t* p, 
         d += __builtin_popcount(keep & 0xFF);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_shuffle_epi8(hi, _mm_load_si128(shuffles + (keep >> 8))));
         d += __builtin_popcount(keep >> 8);
-        // A lead in the last byte waits for the next block, with its continuation.
-        i += 16 - (leads >> 15);
+        pending = leads >> 15;
+        before = v;
+        i += 16;
     }
+    i -= pending; // the unfinished lead goes to the careful way
     return DecodeSequences(p, i, stop, n, d);
 }
 
