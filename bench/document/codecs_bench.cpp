@@ -147,6 +147,23 @@ void BM_Utf8DecodeInto(benchmark::State& state)
     Name(state);
 }
 
+// Every byte widened to a unit, with no checks, into a buffer that is already
+// there: the memory traffic under any UTF-8 decoder that writes UTF-16.
+void BM_WidenInto(benchmark::State& state)
+{
+    const Bytes& in = Get(state.range(0)).utf8;
+    std::u16string text(in.size(), u'\0');
+    for (auto _ : state) {
+        char16_t* d = text.data();
+        for (std::size_t i = 0; i < in.size(); ++i)
+            d[i] = in[i];
+        benchmark::DoNotOptimize(text.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(in.size()));
+    Name(state);
+}
+
 void BM_IcuUtf8ToUCharsInto(benchmark::State& state)
 {
     const Corpus& c = Get(state.range(0));
@@ -276,6 +293,7 @@ BENCHMARK(BM_Utf8Decode)->Apply(AllCorpora);
 BENCHMARK(BM_IcuUtf8ToUChars)->Apply(AllCorpora);
 BENCHMARK(BM_Utf8DecodeInto)->Apply(AllCorpora);
 BENCHMARK(BM_IcuUtf8ToUCharsInto)->Apply(AllCorpora);
+BENCHMARK(BM_WidenInto)->Apply(AllCorpora);
 BENCHMARK(BM_Utf16LeDecode)->Apply(AllCorpora);
 BENCHMARK(BM_Utf16BeDecode)->Apply(AllCorpora);
 BENCHMARK(BM_AnsiDecode)->Apply(AllCorpora);

@@ -158,6 +158,29 @@ TEST(Utf8Decoding, DenseTwoByteTextAtEveryShift)
     }
 }
 
+TEST(Utf8Decoding, SequencesAcrossTheRoundsOfALongText)
+{
+    // Long input is decoded a few kilobytes at a time; a sequence may straddle
+    // the end of a round, and a four-byte one decodes to more units than the
+    // bytes of it that the round holds.
+    const std::size_t round = 8192;
+    for (std::size_t at = round - 4; at <= round + 1; ++at) {
+        for (const auto& [seq, ch] : {std::pair{B({0xC5, 0xBE}), u"\u017E"s},
+                                      std::pair{B({0xE2, 0x82, 0xAC}), u"\u20AC"s},
+                                      std::pair{B({0xF0, 0x9F, 0x98, 0x80}), u"\U0001F600"s},
+                                      std::pair{B({0xF0, 0x9F, 0x98, 'A'}), u""s}}) {
+            Bytes bytes(at, 'x');
+            bytes = Concat(Concat(bytes, seq), B(kAscii40));
+            if (ch.empty()) {
+                EXPECT_THROW(TEncoding::UTF8()->GetString(bytes), EEncodingError) << "at " << at;
+                continue;
+            }
+            const std::u16string expected = std::u16string(at, u'x') + ch + std::u16string(kAscii40.begin(), kAscii40.end());
+            EXPECT_EQ(TEncoding::UTF8()->GetString(bytes), expected) << "at " << at;
+        }
+    }
+}
+
 TEST(Utf8Decoding, AsciiOfEveryLengthAroundTheBlocks)
 {
     // Block loops must stop exactly at the end, whatever the length.
