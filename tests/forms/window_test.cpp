@@ -154,6 +154,27 @@ TEST_F(FormTest, StatusShowsLineAndColumnAfterKeyAndMouseReleases)
     EXPECT_EQ(status(), QStringLiteral("  Řádek 1, Sloupec 1          |    Neznámé"));
 }
 
+TEST_F(FormTest, HeldKeyRefreshesTheStatusOnceAtTheRelease)
+{
+    memo()->SetLinesText(u"abcdef\r\n");
+    memo()->SetSel(0, 0);
+    Key(Qt::Key_Shift);
+    const QString before = status();
+    for (int i = 0; i < 3; ++i) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier, QString(), i > 0);
+        QApplication::sendEvent(memo(), &press);
+        if (i < 2) {
+            QKeyEvent repeat(QEvent::KeyRelease, Qt::Key_Right, Qt::NoModifier, QString(), true);
+            QApplication::sendEvent(memo(), &repeat);
+        }
+    }
+    EXPECT_EQ(memo()->SelStart(), 3);
+    EXPECT_EQ(status(), before) << "repeats do not refresh";
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Right, Qt::NoModifier);
+    QApplication::sendEvent(memo(), &release);
+    EXPECT_EQ(status(), QStringLiteral("  Řádek 1, Sloupec 4          |    Neznámé"));
+}
+
 TEST_F(FormTest, StatusCountsPastSixtyFiveThousand)
 {
     std::u16string big(70000, u'x');
