@@ -38,19 +38,29 @@ public:
     int Rows(QStringView text, qreal available) const;
 
 private:
-    static constexpr std::int32_t kUnknown = -1;
-    static constexpr std::int32_t kBlank = -2;
+    // What a character is to the rows, one bit each; the shift test in Rows relies on
+    // kPunctuation being kDigit one place up.
+    enum Kind : std::uint8_t {
+        kLetter = 0x01,
+        kDigit = 0x04,
+        kPunctuation = 0x08,
+        kBlankKind = 0x10,
+        kUnknown = 0x80, // only a real layout can place it
+    };
     // Decisions this close to the edge (1/64 pixel) are left to the layout. Every width
     // here is already in the layout's own 1/64 pixel, so exact ties are all it skips.
     static constexpr std::int64_t kSlack = 1;
 
     bool enabled_ = false;
-    // Advances in 1/64 pixel, as the layout adds them up; kUnknown or kBlank otherwise.
-    std::array<std::int32_t, kTableEnd> advance_{};
+    // Indexed by any UTF-16 unit, so that the scan needs no range test.
+    std::array<std::uint8_t, 0x10000> kind_{};
+    // Advances in 1/64 pixel, as the layout adds them up: one for every word character.
+    std::int32_t advance_ = 0;
+    std::int32_t blank_ = 0;
     // How far each character's ink reaches past its advance (1/64 pixel): the layout
     // counts it for the last character of a word that comes near the edge.
     std::array<std::int32_t, kTableEnd> overhang_{};
+    std::int32_t maxOverhang_ = 0;
     // The font's own bound of that overhang, below which the layout does not look.
     std::int64_t fontOverhang_ = 0;
-    std::int32_t blank_ = 0;
 };
