@@ -12,7 +12,6 @@
 
 namespace ardelka {
 
-using scan::SkipAscii;
 using scan::Utf8SequenceLength;
 
 namespace {
@@ -181,7 +180,7 @@ inline bool DecodeSequences(const std::uint8_t* p, std::size_t& i, std::size_t s
 // The decoder for any processor: ASCII is widened in blocks, everything else
 // goes one sequence at a time.
 bool DecodePlain(const std::uint8_t* p, std::size_t& i, std::size_t stop, std::size_t n, char16_t*& d,
-                 const char16_t* end)
+                 [[maybe_unused]] const char16_t* end)
 {
     while (i < stop) {
 #ifdef ARDELKA_SSE2
@@ -220,6 +219,8 @@ bool DecodePlain(const std::uint8_t* p, std::size_t& i, std::size_t stop, std::s
             i += head;
             d += head;
         }
+        if (i >= stop)
+            break;
 #endif
         // The sequences here, up to and with the next ASCII byte.
         do {
