@@ -162,15 +162,26 @@ int main(int argc, char** argv)
     (void)memo.CaretPos();
     std::printf("first status query after the fill: %.3f ms\n", Ms(timer.nsecsElapsed()));
 
-    // A width change puts every block back to one row; the next query lays out again.
+    // A width change, a font change or a wrap switch leaves the stored row counts stale;
+    // the next query counts the rows of the whole document again.
+    auto firstQuery = [&](const char* after) {
+        QApplication::processEvents();
+        timer.start();
+        (void)memo.CaretPos();
+        std::printf("first status query after %s (full row pass): %.0f ms\n", after, Ms(timer.nsecsElapsed()));
+    };
     memo.resize(640, 380);
-    QApplication::processEvents();
-    timer.start();
-    (void)memo.CaretPos();
-    std::printf("first status query after a width change (full row pass): %.0f ms\n", Ms(timer.nsecsElapsed()));
+    firstQuery("a width change");
     memo.resize(706, 380);
+    firstQuery("a width change back");
+    memo.SetFont({QFont(QStringLiteral("DejaVu Sans Mono"), 12), Qt::black});
+    firstQuery("a font change");
+    memo.SetFont({EditorFont(), Qt::black});
+    firstQuery("a font change back");
+    memo.SetWordWrap(false);
     QApplication::processEvents();
-    (void)memo.CaretPos();
+    memo.SetWordWrap(true);
+    firstQuery("a wrap switch off and on");
 
     StatusQueries(memo, "on");
     Typing(memo, "on");
