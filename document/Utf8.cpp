@@ -277,7 +277,8 @@ __attribute__((target("ssse3,popcnt"))) bool DecodeSsse3(const std::uint8_t* p, 
     const __m128i zero = _mm_setzero_si128();
     __m128i before = zero; // the block before, for a lead in its last byte
     unsigned pending = 0;  // 1 when there is such a lead
-    while (stop - i >= 16 && end - d >= 16) {
+    // i may already be past stop: the careful way finishes a sequence that crosses it.
+    while (i + 16 <= stop && end - d >= 16) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
         const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(v));
         if (high == 0) {
