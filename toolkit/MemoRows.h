@@ -18,7 +18,7 @@
 
 class TRowPredictor {
 public:
-    // Characters looked up in the table; anything from here on is never predicted.
+    // Word characters all lie below this code point.
     static constexpr char16_t kTableEnd = 0x250;
 
     // True for the characters a word may hold here. Between two of them Qt's line
