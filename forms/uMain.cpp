@@ -414,8 +414,7 @@ void TfrmMain::LoadFile(const QString& AFileName)
         font.Font.setFamilies({QStringLiteral("Consolas")});
         font.Font.setPointSize(10);
         Memo1->SetFont(font);
-        Memo1->SetLinesText(editorText);
-        std::u16string().swap(editorText);
+        Memo1->SetLinesText(std::move(editorText));
         Memo1->SetModified(false);
     } catch (...) {
         failure = std::current_exception();
