@@ -18,6 +18,11 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
 #include <cmath>
 
 namespace {
@@ -102,18 +107,39 @@ QString QtFromCrLf(std::u16string_view text)
     return result;
 }
 
+// The first U+2029 in [in, end), or end.
+const char16_t* FindParagraphSeparator(const char16_t* in, const char16_t* end)
+{
+#if defined(__SSE2__) || defined(_M_X64)
+    const __m128i separator = _mm_set1_epi16(static_cast<short>(0x2029));
+    while (end - in >= 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+        const int mask = _mm_movemask_epi8(_mm_cmpeq_epi16(v, separator));
+        if (mask != 0)
+            return in + std::countr_zero(static_cast<unsigned>(mask)) / 2;
+        in += 8;
+    }
+#endif
+    while (in != end && *in != u'\u2029')
+        ++in;
+    return in;
+}
+
 // The document's raw text has U+2029 between blocks; the program sees CR LF.
 std::u16string CrLfFromRaw(const QString& raw, qsizetype breaks)
 {
     std::u16string result(static_cast<std::size_t>(raw.size() + breaks), u'\0');
     char16_t* out = result.data();
-    for (const QChar ch : raw) {
-        if (ch == QChar::ParagraphSeparator) {
-            *out++ = u'\r';
-            *out++ = u'\n';
-        } else {
-            *out++ = ch.unicode();
-        }
+    const auto* in = reinterpret_cast<const char16_t*>(raw.utf16());
+    const char16_t* const end = in + raw.size();
+    while (true) {
+        const char16_t* separator = FindParagraphSeparator(in, end);
+        out = std::copy(in, separator, out);
+        if (separator == end)
+            break;
+        *out++ = u'\r';
+        *out++ = u'\n';
+        in = separator + 1;
     }
     result.resize(static_cast<std::size_t>(out - result.data()));
     return result;
