@@ -200,6 +200,7 @@ int Keys(int megabytes)
             window.form->WordWrap->Execute();
         memo->SetSel(memo->TextLength() - 50, 0);
         QTest::keyRelease(memo, Qt::Key_Shift); // the first full layout after the switch
+        QApplication::processEvents();          // the view scrolls to the caret and paints
         for (int i = 0; i < 500; ++i) {
             const auto start = Clock::now();
             QTest::keyRelease(memo, Qt::Key_Shift);
@@ -209,9 +210,12 @@ int Keys(int megabytes)
         for (int i = 0; i < 200; ++i) {
             const auto start = Clock::now();
             QTest::keyClick(memo, Qt::Key_A);
+            QApplication::processEvents(); // and the editor repaints
             samples.push_back(Ms(Clock::now() - start));
+            if (samples.back() > 20)
+                std::printf("slow char %d: %.1f ms\n", i, samples.back()); // a stall the user would feel
         }
-        Report(wrap ? "typed character until caption and status, wrap on" : "typed character until caption and status, wrap off");
+        Report(wrap ? "typed character until caption, status and paint, wrap on" : "typed character until caption, status and paint, wrap off");
     }
     std::printf("peak memory %ld MB\n", PeakMemoryMB());
     return 0;
