@@ -1,5 +1,6 @@
 #include "Memo.h"
 
+#include "MemoLayout.h"
 #include "MemoRows.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -374,6 +375,11 @@ struct TMemo::Impl {
 
 TMemo::TMemo(QWidget* parent) : QPlainTextEdit(parent), d_(std::make_unique<Impl>(this))
 {
+    // Before any text, and before anything is connected to the layout. The editor
+    // gave its own layout the viewport to measure on; the new one gets it too.
+    auto* layout = new TMemoLayout(document());
+    document()->setDocumentLayout(layout);
+    layout->setPaintDevice(viewport());
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

@@ -1,0 +1,121 @@
+// Typing into the widest line of a long text: the rows come out as a fresh layout
+// makes them, and a keystroke does not reach the blocks out of view.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <string>
+
+#include "Memo.h"
+
+namespace {
+std::atomic<long long> allocations{0};
+}
+
+// Counted so that a test can tell how much one keystroke builds: a QTextLayout made
+// for every block of the document shows as tens of thousands of allocations.
+void* operator new(std::size_t size)
+{
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size == 0 ? 1 : size))
+        return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+void Prepare(TMemo& memo, bool wrap)
+{
+    memo.resize(320, 200);
+    memo.SetFont({QFont(QStringLiteral("DejaVu Sans Mono"), 10), Qt::black});
+    memo.SetWordWrap(wrap);
+    memo.show();
+}
+
+TEST(MemoLayoutTest, EditingTheWidestLineMatchesAFreshLayoutAndStaysInItsBlock)
+{
+    constexpr int kLines = 20000;
+    constexpr int kLong = kLines - 5; // near the end, where the caret is
+    const auto textWith = [&](std::u16string_view longLine) {
+        std::u16string text;
+        for (int i = 0; i < kLines; ++i) {
+            if (i == kLong)
+                text += longLine;
+            else
+                text += u"line " + std::u16string(1, char16_t(u'a' + i % 26));
+            text += u"\r\n";
+        }
+        return text;
+    };
+    const std::u16string original = u"slovo slovo slovo slovo slovo"; // one row, the widest one
+    // Typing wraps a word to a new row (wrap on), deleting shortens the line: either
+    // makes the widest row narrower.
+    const std::u16string typed = u" pridane pismena dalsi slova na konec";
+
+    for (const bool wrap : {false, true}) {
+        SCOPED_TRACE(wrap ? "wrap on" : "wrap off");
+        TMemo memo;
+        TMemo fresh;
+        Prepare(memo, wrap);
+        Prepare(fresh, wrap);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&memo));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&fresh));
+        memo.SetLinesText(textWith(original));
+        const QTextBlock block = memo.document()->findBlockByNumber(kLong);
+        memo.SetSelStart(static_cast<long long>(block.position()) + kLong + block.length() - 1);
+        QApplication::processEvents();
+        const QTextBlock farAway = memo.document()->findBlockByNumber(100);
+        ASSERT_EQ(farAway.layout()->lineCount(), 0);
+
+        const auto matchesFresh = [&](std::u16string_view longLine) {
+            SCOPED_TRACE(std::string(longLine.begin(), longLine.end()));
+            QApplication::processEvents();
+            const std::u16string text = textWith(longLine);
+            ASSERT_TRUE(memo.Text() == text); // no dump of the whole text on failure
+            fresh.SetLinesText(text);
+            const QTextBlock edited = memo.document()->findBlockByNumber(kLong);
+            const QTextBlock expected = fresh.document()->findBlockByNumber(kLong);
+            fresh.document()->documentLayout()->blockBoundingRect(expected);
+            EXPECT_EQ(edited.lineCount(), expected.lineCount());
+            EXPECT_EQ(memo.document()->lineCount(), fresh.document()->lineCount());
+            const long long start = static_cast<long long>(expected.position()) + kLong;
+            const long long end = start + expected.length() - 1;
+            for (const long long at : {start, start + 30, end, end + 2})
+                EXPECT_EQ(memo.LineFromChar(at), fresh.LineFromChar(at)) << at;
+        };
+
+        long long worst = 0;
+        const auto press = [&](auto key) {
+            const long long before = allocations.load();
+            QTest::keyClick(&memo, key);
+            worst = std::max(worst, allocations.load() - before);
+        };
+        for (const char16_t c : typed)
+            press(static_cast<char>(c));
+        matchesFresh(original + typed);
+        EXPECT_EQ(memo.document()->findBlockByNumber(kLong).lineCount() > 1, wrap); // the typing wrapped
+        for (std::size_t i = 0; i < typed.size() + 4; ++i)
+            press(Qt::Key_Backspace);
+        matchesFresh(original.substr(0, original.size() - 4));
+        EXPECT_LT(worst, kLines / 4);
+        // Far above the view: never laid out by the edits.
+        EXPECT_EQ(farAway.layout()->lineCount(), 0);
+
+        // A new text measures its own widest line, whatever the edits left behind.
+        const std::u16string narrow = u"kratky\r\nradek";
+        memo.SetLinesText(narrow);
+        fresh.SetLinesText(narrow);
+        EXPECT_EQ(memo.document()->documentLayout()->documentSize(),
+                  fresh.document()->documentLayout()->documentSize());
+    }
+}
+
+} // namespace
