@@ -19,12 +19,14 @@ if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
 fi
 
 echo "No display available: running Ardelka on a virtual X display to take a screenshot."
-display=":$((90 + RANDOM % 400))"
-Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+shots=$(mktemp -d)
+# Xvfb picks a free display itself and writes its number once it accepts clients;
+# -noreset keeps it from restarting (and refusing clients) when the last one leaves.
+Xvfb -displayfd 3 -noreset -screen 0 1280x800x24 -nolisten tcp 3>"$shots/display" >/dev/null 2>&1 &
 xvfb=$!
 trap 'kill $xvfb 2>/dev/null' EXIT
-export DISPLAY=$display
-for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+for _ in $(seq 200); do [ -s "$shots/display" ] && break; sleep 0.1; done
+export DISPLAY=":$(head -1 "$shots/display")"
 QT_QPA_PLATFORM=xcb "$app" "$@" &
 pid=$!
 window=""
@@ -35,7 +37,7 @@ for _ in $(seq 200); do
   sleep 0.1
 done
 sleep 1
-shot="$(mktemp -d)/ardelka.png"
+shot="$shots/ardelka.png"
 if [ -n "$window" ]; then
   import -window "$window" "$shot"
 else

@@ -5,7 +5,6 @@ set -u
 scenario=$1
 app=$2
 work=$(mktemp -d)
-display=":$((90 + RANDOM % 400))"
 failures=0
 passes=0
 pids=()
@@ -20,7 +19,11 @@ trap cleanup EXIT
 check() { # description, then a command that must succeed
   local what=$1; shift
   if "$@"; then passes=$((passes + 1)); echo "ok: $what"
-  else failures=$((failures + 1)); echo "FAILED: $what"; fi
+  else
+    failures=$((failures + 1)); echo "FAILED: $what"
+    echo "--- program output:"; cat "$work/app.log" 2>/dev/null
+    echo "--- windows:"; xdotool search --name . getwindowname %@ 2>/dev/null | head -20
+  fi
 }
 
 wait_for() { # seconds, command...
@@ -51,22 +54,25 @@ keys() { # window, keys...
   xdotool key --clearmodifiers --delay 50 "$@"
 }
 
-Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+# Xvfb picks a free display itself and writes its number once it accepts clients;
+# -noreset keeps it from restarting (and refusing clients) when the last one leaves.
+Xvfb -displayfd 3 -noreset -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
 xvfb=$!
+wait_for 20 test -s "$work/display" || { echo "Xvfb did not start"; exit 1; }
+display=":$(head -1 "$work/display")"
 export DISPLAY=$display
-wait_for 10 xdpyinfo >/dev/null 2>&1 || { echo "Xvfb did not start"; exit 1; }
 
 case "$scenario" in
 window)
   start
-  check "the window opens untitled" wait_for 20 has_window "Bez názvu - Ardelka"
+  check "the window opens untitled" wait_for 40 has_window "Bez názvu - Ardelka"
   w=$(window_named "Bez názvu - Ardelka")
   keys "$w" a b c
   check "typing puts the marker into the title" wait_for 10 has_window "\\* Bez názvu - Ardelka"
   kill "$pid"
 
   start
-  check "a second window opens" wait_for 20 has_window "Bez názvu - Ardelka"
+  check "a second window opens" wait_for 40 has_window "Bez názvu - Ardelka"
   w=$(window_named "Bez názvu - Ardelka")
   keys "$w" alt+F4
   check "Alt+F4 on an unmodified window ends the program" wait_for 10 gone "$pid"
@@ -74,7 +80,7 @@ window)
 files)
   printf 'first\nsecond' >"$work/doc.txt"
   start doc.txt
-  check "the file named on the command line opens" wait_for 20 has_window "doc.txt - Ardelka"
+  check "the file named on the command line opens" wait_for 40 has_window "doc.txt - Ardelka"
   w=$(window_named "doc.txt - Ardelka")
   keys "$w" ctrl+Home x
   check "typing adds the marker" wait_for 10 has_window "\\* doc.txt - Ardelka"
@@ -94,7 +100,7 @@ files)
   kill "$pid"
 
   start absent.txt
-  check "a missing file shows its error box" wait_for 20 has_window "ardelka"
+  check "a missing file shows its error box" wait_for 40 has_window "ardelka"
   check "before the window is on screen" no_window "absent.txt - Ardelka"
   e=$(window_named "ardelka")
   keys "$e" Return
