@@ -185,33 +185,12 @@ void BM_IcuUtf8ToUCharsInto(benchmark::State& state)
     Name(state);
 }
 
-void BM_Utf16LeDecode(benchmark::State& state)
+// Decoding a whole buffer into a new text with one of the shared encodings.
+void BM_Decode(benchmark::State& state, const TEncoding* encoding, Bytes Corpus::*bytes)
 {
-    const Bytes& in = Get(state.range(0)).utf16le;
+    const Bytes& in = Get(state.range(0)).*bytes;
     for (auto _ : state) {
-        std::u16string text = TEncoding::Unicode()->GetString(in);
-        benchmark::DoNotOptimize(text.data());
-    }
-    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(in.size()));
-    Name(state);
-}
-
-void BM_Utf16BeDecode(benchmark::State& state)
-{
-    const Bytes& in = Get(state.range(0)).utf16be;
-    for (auto _ : state) {
-        std::u16string text = TEncoding::BigEndianUnicode()->GetString(in);
-        benchmark::DoNotOptimize(text.data());
-    }
-    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(in.size()));
-    Name(state);
-}
-
-void BM_AnsiDecode(benchmark::State& state)
-{
-    const Bytes& in = Get(state.range(0)).ansi;
-    for (auto _ : state) {
-        std::u16string text = TEncoding::ANSI()->GetString(in);
+        std::u16string text = encoding->GetString(in);
         benchmark::DoNotOptimize(text.data());
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(in.size()));
@@ -294,9 +273,9 @@ BENCHMARK(BM_IcuUtf8ToUChars)->Apply(AllCorpora);
 BENCHMARK(BM_Utf8DecodeInto)->Apply(AllCorpora);
 BENCHMARK(BM_IcuUtf8ToUCharsInto)->Apply(AllCorpora);
 BENCHMARK(BM_WidenInto)->Apply(AllCorpora);
-BENCHMARK(BM_Utf16LeDecode)->Apply(AllCorpora);
-BENCHMARK(BM_Utf16BeDecode)->Apply(AllCorpora);
-BENCHMARK(BM_AnsiDecode)->Apply(AllCorpora);
+BENCHMARK_CAPTURE(BM_Decode, Utf16Le, TEncoding::Unicode(), &Corpus::utf16le)->Apply(AllCorpora);
+BENCHMARK_CAPTURE(BM_Decode, Utf16Be, TEncoding::BigEndianUnicode(), &Corpus::utf16be)->Apply(AllCorpora);
+BENCHMARK_CAPTURE(BM_Decode, Ansi, TEncoding::ANSI(), &Corpus::ansi)->Apply(AllCorpora);
 BENCHMARK(BM_SplitLines)->Apply(AllCorpora);
 BENCHMARK(BM_BuildEditorText)->Apply(AllCorpora);
 BENCHMARK(BM_SplitAndBuildEditorText)->Apply(AllCorpora);

@@ -3,28 +3,10 @@
 #include <string>
 
 #include "Detection.h"
+#include "document/ByteLists.h"
 
 using namespace ardelka;
-
-namespace {
-
-Bytes B(std::initializer_list<int> values)
-{
-    Bytes out;
-    for (int v : values)
-        out.push_back(static_cast<std::uint8_t>(v));
-    return out;
-}
-
-Bytes AsciiThen(std::size_t count, std::initializer_list<int> tail)
-{
-    Bytes out(count, 'x');
-    for (int v : tail)
-        out.push_back(static_cast<std::uint8_t>(v));
-    return out;
-}
-
-} // namespace
+using namespace ardelka::fixtures;
 
 TEST(LooksLikeUTF8, LooksOnlyAtLeadBytes)
 {

@@ -5,21 +5,13 @@
 #include <vector>
 
 #include "Encoding.h"
+#include "document/ByteLists.h"
 
 using namespace ardelka;
+using namespace ardelka::fixtures;
 using namespace std::literals;
 
 namespace {
-
-Bytes B(std::initializer_list<int> values)
-{
-    Bytes out;
-    for (int v : values)
-        out.push_back(static_cast<std::uint8_t>(v));
-    return out;
-}
-
-Bytes B(std::string_view chars) { return Bytes(chars.begin(), chars.end()); }
 
 Bytes Concat(Bytes a, const Bytes& b)
 {
