@@ -1,11 +1,14 @@
 #include "MemoLayout.h"
 
+#include <QFontMetricsF>
 #include <QTextBlock>
+#include <QWidget>
 #include <QTextDocument>
 #include <QTextLayout>
 #include <QtMath>
 
 #include <algorithm>
+#include <climits>
 
 TMemoLayout::TMemoLayout(QTextDocument* document) : QPlainTextDocumentLayout(document)
 {
@@ -36,7 +39,8 @@ void TMemoLayout::documentChanged(int from, int charsRemoved, int charsAdded)
             && block.layout()->lineCount() > 0) {
             const qreal oldHeight = blockBoundingRect(block).height();
             const int oldRows = doc->lineCount();
-            const qreal width = LayOutBlock(block);
+            // Its lines keep the width they were laid out at (a new width clears every block).
+            const qreal width = LayOutBlock(block, block.layout()->lineAt(0).width());
             const bool wider = width > widest_;
             widest_ = std::max(widest_, width);
             if (blockBoundingRect(block).height() == oldHeight) {
@@ -57,17 +61,41 @@ void TMemoLayout::documentChanged(int from, int charsRemoved, int charsAdded)
     QPlainTextDocumentLayout::documentChanged(from, charsRemoved, charsAdded);
 }
 
-qreal TMemoLayout::LayOutBlock(const QTextBlock& block)
+QRectF TMemoLayout::blockBoundingRect(const QTextBlock& block) const
+{
+    if (block.isValid() && block.isVisible() && block.layout()->lineCount() == 0) {
+        auto* self = const_cast<TMemoLayout*>(this);
+        const QTextDocument* doc = document();
+        const int rows = doc->lineCount();
+        const qreal width = self->LayOutBlock(block, AvailableWidth(block));
+        const bool wider = width > widest_;
+        self->widest_ = std::max(widest_, width);
+        if (wider || doc->lineCount() != rows)
+            emit self->documentSizeChanged(documentSize());
+    }
+    return QPlainTextDocumentLayout::blockBoundingRect(block);
+}
+
+qreal TMemoLayout::AvailableWidth(const QTextBlock& block) const
+{
+    const QTextDocument* doc = document();
+    const auto* view = dynamic_cast<const QWidget*>(paintDevice());
+    qreal width = view ? view->width() : 0;
+    if (width <= 0)
+        width = qreal(INT_MAX);
+    width -= 2 * doc->documentMargin();
+    if (doc->defaultTextOption().flags() & QTextOption::AddSpaceForLineAndParagraphSeparators)
+        width -= QFontMetrics(block.charFormat().font()).horizontalAdvance(QChar(0x21B5));
+    return width;
+}
+
+qreal TMemoLayout::LayOutBlock(const QTextBlock& block, qreal available)
 {
     const QTextDocument* doc = document();
     const qreal margin = doc->documentMargin();
     QTextLayout* layout = block.layout();
     const QTextOption option = doc->defaultTextOption();
     layout->setTextOption(option);
-
-    // The block was laid out at the current width (a new width clears every block),
-    // and its lines keep the width they were given, margins already taken off.
-    const qreal available = layout->lineAt(0).width();
 
     qreal height = 0;
     qreal widest = 0;

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QTest>
+#include <QPlainTextDocumentLayout>
 #include <QTextBlock>
 #include <QTextLayout>
 
@@ -106,6 +107,16 @@ TEST(MemoLayoutTest, EditingTheWidestLineMatchesAFreshLayoutAndStaysInItsBlock)
             press(Qt::Key_Backspace);
         matchesFresh(original.substr(0, original.size() - 4));
         EXPECT_LT(worst, kLines / 4);
+
+        // Enter in the middle of the widest line splits it into two narrower blocks,
+        // which the repaint lays out.
+        memo.SetSelStart(static_cast<long long>(memo.document()->findBlockByNumber(kLong).position()) + kLong + 12);
+        const long long beforeEnter = allocations.load();
+        QTest::keyClick(&memo, Qt::Key_Return);
+        QApplication::processEvents();
+        EXPECT_LT(allocations.load() - beforeEnter, kLines / 4);
+        EXPECT_EQ(memo.document()->blockCount(), kLines + 2);
+
         // Far above the view: never laid out by the edits.
         EXPECT_EQ(farAway.layout()->lineCount(), 0);
 
@@ -115,6 +126,43 @@ TEST(MemoLayoutTest, EditingTheWidestLineMatchesAFreshLayoutAndStaysInItsBlock)
         fresh.SetLinesText(narrow);
         EXPECT_EQ(memo.document()->documentLayout()->documentSize(),
                   fresh.document()->documentLayout()->documentSize());
+    }
+}
+
+TEST(MemoLayoutTest, BlocksLaidOutHereWrapAsQtsOwnLayoutWrapsThem)
+{
+    std::u16string text;
+    unsigned seed = 7;
+    for (int line = 0; line < 300; ++line) {
+        const int words = 1 + static_cast<int>((seed = seed * 1103515245u + 12345u) >> 16) % 40;
+        for (int w = 0; w < words; ++w) {
+            const int length = 1 + static_cast<int>((seed = seed * 1103515245u + 12345u) >> 16) % 12;
+            text += std::u16string(static_cast<std::size_t>(length), char16_t(u'a' + line % 26));
+            text += u' ';
+        }
+        text += u"\r\n";
+    }
+    for (const int width : {200, 333, 517}) {
+        SCOPED_TRACE(width);
+        TMemo memo;
+        Prepare(memo, true);
+        memo.resize(width, 200);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&memo));
+        memo.SetLinesText(text);
+        QApplication::processEvents();
+        auto* layout = qobject_cast<QPlainTextDocumentLayout*>(memo.document()->documentLayout());
+        ASSERT_NE(layout, nullptr);
+        int wrapped = 0;
+        for (QTextBlock block = memo.document()->firstBlock(); block.isValid(); block = block.next()) {
+            block.layout()->clearLayout();
+            layout->blockBoundingRect(block); // laid out by the editor's layout
+            const int ours = block.layout()->lineCount();
+            block.layout()->clearLayout();
+            layout->ensureBlockLayout(block); // laid out by Qt's own code
+            EXPECT_EQ(ours, block.layout()->lineCount()) << block.blockNumber();
+            wrapped += ours > 1;
+        }
+        EXPECT_GT(wrapped, 50) << "the text must wrap at this width";
     }
 }
 
