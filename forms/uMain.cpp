@@ -426,11 +426,11 @@ void TfrmMain::LoadFile(const QString& AFileName)
 
 // ---- Saving ----
 
-bool TfrmMain::ConfirmAnsiLoss(const TEncoding* encoding)
+bool TfrmMain::ConfirmAnsiLoss(const TEncoding* encoding, std::u16string_view text)
 {
     if (encoding != nullptr && encoding != TEncoding::ANSI())
         return true;
-    if (AnsiCanEncode(Memo1->Text()))
+    if (AnsiCanEncode(text))
         return true;
     return App().Dialogs().MessageBox(
                this, App().Title(),
@@ -439,12 +439,12 @@ bool TfrmMain::ConfirmAnsiLoss(const TEncoding* encoding)
                TMsgIcon::Warning, TMsgButtons::YesNo) == TModalResult::Yes;
 }
 
-void TfrmMain::SaveToFile(const QString& fileName, const TEncoding* encoding)
+void TfrmMain::SaveToFile(const QString& fileName, const TEncoding* encoding, std::u16string_view text)
 {
     WaitCursor wait;
     if (encoding == nullptr)
         encoding = TEncoding::ANSI();
-    const Bytes bytes = encoding->GetBytes(Memo1->Text());
+    const Bytes bytes = encoding->GetBytes(text);
     WriteWholeFile(ToU16(fileName), encoding->GetPreamble(), bytes);
 }
 
@@ -456,9 +456,10 @@ void TfrmMain::FileSaveExecute()
         withoutMark = std::make_unique<TUTF8Encoding>(false);
         encoding = withoutMark.get();
     }
-    if (!ConfirmAnsiLoss(encoding))
+    const std::u16string text = Memo1->Text();
+    if (!ConfirmAnsiLoss(encoding, text))
         return;
-    SaveToFile(FFileName, encoding);
+    SaveToFile(FFileName, encoding, text);
     Memo1->SetModified(false);
     UpdateCaption();
 }
@@ -471,12 +472,13 @@ void TfrmMain::FileSaveUpdate()
 void TfrmMain::FileSaveAs1Accept()
 {
     // Asked before anything changes, so that No leaves the document as it was.
-    if (!ConfirmAnsiLoss(FEncoding))
+    const std::u16string text = Memo1->Text();
+    if (!ConfirmAnsiLoss(FEncoding, text))
         return;
     SetFileName(FileSaveAs1->Dialog.FileName);
     if (FEncoding == nullptr)
         FEncoding = TEncoding::ANSI();
-    SaveToFile(FFileName, FEncoding);
+    SaveToFile(FFileName, FEncoding, text);
     Memo1->SetModified(false);
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // The main window: one editor, a status bar, four menus and the document state.
 #include <QString>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "Actions.h"
@@ -85,10 +87,10 @@ private:
     void UpdateStatusBar();
     void OpenDocument(const QString& name);
     void LoadFile(const QString& AFileName);
-    // Writes the editor's text; an unset encoding writes ANSI.
-    void SaveToFile(const QString& fileName, const ardelka::TEncoding* encoding);
+    // Writes the editor's text, taken once by the caller; an unset encoding writes ANSI.
+    void SaveToFile(const QString& fileName, const ardelka::TEncoding* encoding, std::u16string_view text);
     // False when the user declines to save text that ANSI cannot hold.
-    bool ConfirmAnsiLoss(const ardelka::TEncoding* encoding);
+    bool ConfirmAnsiLoss(const ardelka::TEncoding* encoding, std::u16string_view text);
 
     std::vector<QString> params_;
 };
