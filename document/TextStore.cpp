@@ -1,0 +1,255 @@
+#include "TextStore.h"
+
+#include <algorithm>
+#include <bit>
+#include <stdexcept>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
+
+namespace ardelka {
+
+namespace {
+
+constexpr char16_t kCR = u'\r';
+constexpr char16_t kLF = u'\n';
+
+// True when text holds a CR or an LF that is not part of a CR LF.
+bool HasLoneBreak(std::u16string_view text)
+{
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == kLF)
+            return true;
+        if (text[i] == kCR) {
+            if (i + 1 == text.size() || text[i + 1] != kLF)
+                return true;
+            ++i;
+        }
+    }
+    return false;
+}
+
+// Every lone CR and lone LF of text made CR LF, in place: the string grows by one unit
+// for each, and is rewritten from its end so that nothing is overwritten unread.
+void MakeBreaksCrLf(std::u16string& text)
+{
+    std::size_t lone = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == kCR && i + 1 < text.size() && text[i + 1] == kLF)
+            ++i;
+        else if (text[i] == kCR || text[i] == kLF)
+            ++lone;
+    }
+    if (lone == 0)
+        return;
+    std::size_t in = text.size();
+    text.resize(text.size() + lone);
+    std::size_t out = text.size();
+    while (in > 0) {
+        const char16_t c = text[--in];
+        if (c == kLF || c == kCR) {
+            if (c == kLF && in > 0 && text[in - 1] == kCR)
+                --in;
+            text[--out] = kLF;
+            text[--out] = kCR;
+        } else {
+            text[--out] = c;
+        }
+    }
+}
+
+// Appends to starts the start of every line after the first (the position after each
+// LF); false, with starts incomplete, when a CR or an LF stands alone.
+bool IndexLineStarts(std::u16string_view text, std::vector<StartIndex::Stored>& starts)
+{
+    const char16_t* const data = text.data();
+    const std::size_t size = text.size();
+    // A CR or LF at i: an LF must follow a CR, a CR must be followed by an LF.
+    auto take = [&](std::size_t i) {
+        if (data[i] == kLF) {
+            if (i == 0 || data[i - 1] != kCR)
+                return false;
+            starts.push_back(static_cast<StartIndex::Stored>(i + 1));
+            return true;
+        }
+        return i + 1 < size && data[i + 1] == kLF;
+    };
+    std::size_t i = 0;
+#if defined(__SSE2__) || defined(_M_X64)
+    const __m128i lf = _mm_set1_epi16(static_cast<short>(kLF));
+    const __m128i cr = _mm_set1_epi16(static_cast<short>(kCR));
+    for (; i + 8 <= size; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+        // Two mask bits for every matching unit.
+        auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(v, lf), _mm_cmpeq_epi16(v, cr))));
+        while (mask != 0) {
+            if (!take(i + static_cast<std::size_t>(std::countr_zero(mask)) / 2))
+                return false;
+            mask &= mask - 1;
+            mask &= mask - 1;
+        }
+    }
+#endif
+    for (; i < size; ++i) {
+        if ((data[i] == kLF || data[i] == kCR) && !take(i))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+char16_t TextStore::CharAt(TextPos pos) const
+{
+    if (pos < 0 || pos >= Length())
+        return 0;
+    return text_.At(static_cast<std::size_t>(pos));
+}
+
+std::pair<std::size_t, std::size_t> TextStore::Clamped(TextPos pos, TextPos length) const
+{
+    const TextPos from = std::clamp<TextPos>(pos, 0, Length());
+    const TextPos to = std::clamp<TextPos>(pos + std::max<TextPos>(length, 0), from, Length());
+    return {static_cast<std::size_t>(from), static_cast<std::size_t>(to)};
+}
+
+TextPos TextStore::Read(TextPos pos, TextPos length, char16_t* out) const
+{
+    TextPos copied = 0;
+    ForEachPiece(pos, length, [&](std::u16string_view piece) {
+        std::copy(piece.begin(), piece.end(), out + copied);
+        copied += static_cast<TextPos>(piece.size());
+    });
+    return copied;
+}
+
+std::u16string TextStore::Range(TextPos pos, TextPos length) const
+{
+    const auto [from, to] = Clamped(pos, length);
+    std::u16string result(to - from, u'\0');
+    Read(static_cast<TextPos>(from), static_cast<TextPos>(to - from), result.data());
+    return result;
+}
+
+TextPos TextStore::LineEnd(LineNo line) const
+{
+    line = std::clamp<LineNo>(line, 0, LineCount());
+    if (line >= LineCount() - 1)
+        return Length();
+    return LineStart(line + 1) - 2;
+}
+
+TextPos TextStore::Snap(TextPos pos) const
+{
+    pos = std::clamp<TextPos>(pos, 0, Length());
+    if (pos > 0 && pos < Length() && CharAt(pos - 1) == kCR)
+        --pos;
+    return pos;
+}
+
+TextPos TextStore::Insert(TextPos pos, std::u16string_view text)
+{
+    pos = Snap(pos);
+    std::u16string made;
+    if (HasLoneBreak(text)) {
+        made.assign(text);
+        MakeBreaksCrLf(made);
+        text = made;
+    }
+    if (text.empty())
+        return pos;
+    if (static_cast<TextPos>(text.size()) > kMaxLength - Length())
+        throw std::length_error("text too long for the editor");
+
+    const LineNo line = LineFromPosition(pos);
+    text_.Insert(static_cast<std::size_t>(pos), text.data(), text.size());
+    lines_.Grow(line, static_cast<TextPos>(text.size()));
+    LineNo next = line + 1;
+    for (std::size_t i = text.find(kLF); i != std::u16string_view::npos; i = text.find(kLF, i + 1))
+        lines_.InsertStart(next++, pos + static_cast<TextPos>(i) + 1);
+    return pos + static_cast<TextPos>(text.size());
+}
+
+TextPos TextStore::Delete(TextPos pos, TextPos length)
+{
+    TextPos from = Snap(pos);
+    TextPos to = Snap(pos + length);
+    if (to < from)
+        std::swap(from, to);
+    if (from == to)
+        return 0;
+    const LineNo line = LineFromPosition(from);
+    LineNo breaks = 0;
+    ForEachPiece(from, to - from, [&breaks](std::u16string_view piece) {
+        breaks += static_cast<LineNo>(std::count(piece.begin(), piece.end(), kLF));
+    });
+    for (LineNo i = 0; i < breaks; ++i)
+        lines_.RemoveStart(line + 1);
+    lines_.Grow(line, from - to);
+    text_.Erase(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from));
+    return to - from;
+}
+
+TextPos TextStore::Replace(TextPos pos, TextPos length, std::u16string_view text)
+{
+    const TextPos from = std::min(Snap(pos), Snap(pos + length));
+    Delete(pos, length);
+    return Insert(from, text);
+}
+
+void TextStore::TakeOver(std::u16string&& text)
+{
+    if (static_cast<TextPos>(text.size()) > kMaxLength)
+        throw std::length_error("text too long for the editor");
+    std::u16string taken;
+    taken.swap(text);
+    std::vector<StartIndex::Stored> starts(1, 0);
+    // A text that comes from the editor's own lines has CR LF throughout and is indexed
+    // in the one pass; anything else is mended first.
+    if (!IndexLineStarts(taken, starts)) {
+        MakeBreaksCrLf(taken);
+        if (static_cast<TextPos>(taken.size()) > kMaxLength)
+            throw std::length_error("text too long for the editor");
+        starts.assign(1, 0);
+        IndexLineStarts(taken, starts);
+    }
+    starts.push_back(static_cast<StartIndex::Stored>(taken.size()));
+    text_.TakeOver(std::move(taken));
+    lines_.Assign(std::move(starts));
+}
+
+void TextStore::Clear()
+{
+    text_.Clear();
+    lines_.Assign(std::vector<StartIndex::Stored>(2, 0));
+}
+
+std::string TextStore::Check() const
+{
+    std::string broken = text_.Check();
+    if (broken.empty())
+        broken = lines_.Check();
+    if (!broken.empty())
+        return broken;
+    if (lines_.Total() != Length())
+        return "the line index does not end at the text's end";
+    LineNo line = 1;
+    for (TextPos pos = 0; pos < Length(); ++pos) {
+        const char16_t c = CharAt(pos);
+        if (c == kCR && CharAt(pos + 1) != kLF)
+            return "a CR without LF at " + std::to_string(pos);
+        if (c == kLF) {
+            if (pos == 0 || CharAt(pos - 1) != kCR)
+                return "an LF without CR at " + std::to_string(pos);
+            if (line >= LineCount() || LineStart(line) != pos + 1)
+                return "no line starts after the LF at " + std::to_string(pos);
+            ++line;
+        }
+    }
+    if (line != LineCount())
+        return "the line index holds " + std::to_string(LineCount()) + " lines, the text " + std::to_string(line);
+    return {};
+}
+
+} // namespace ardelka

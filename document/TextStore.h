@@ -1,0 +1,91 @@
+#pragma once
+// The editor's text: UTF-16 with CR LF line breaks, exactly as the editor presents it,
+// so that positions need no translation. The units are kept in a gap buffer (edits in
+// one place O(1) amortised), the line starts in a StartIndex (O(log n) lookups).
+//
+// A line break is always the pair CR LF: inserted text has every CR LF, lone CR and
+// lone LF made one CR LF (as the editor has always turned them into breaks), and no
+// position ever falls between the CR and the LF of a break. Every other unit is kept
+// as it is, U+2028 and U+2029 included: they are characters of the file, and a save
+// writes them back unchanged. Qt-free, so that loading, saving and searching use it
+// without a window, and tests run it without one.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "GapBuffer.h"
+#include "StartIndex.h"
+#include "TextPositions.h"
+
+namespace ardelka {
+
+class TextStore {
+public:
+    // Line starts are kept in 32 bits: a longer text is refused with std::length_error.
+    static constexpr TextPos kMaxLength = StartIndex::kMaxTotal;
+
+    // The empty text: one empty line.
+    TextStore() { Clear(); }
+
+    TextPos Length() const { return static_cast<TextPos>(text_.Length()); }
+    bool IsEmpty() const { return text_.Length() == 0; }
+
+    // The unit at pos; 0 for a position outside [0, Length()).
+    char16_t CharAt(TextPos pos) const;
+    // Copies the units [pos, pos + length), clamped to the text, to out; returns how many.
+    TextPos Read(TextPos pos, TextPos length, char16_t* out) const;
+    // The same range as a string.
+    std::u16string Range(TextPos pos, TextPos length) const;
+    std::u16string Text() const { return Range(0, Length()); }
+    // Calls f(std::u16string_view) for the range, clamped to the text, in at most two
+    // contiguous pieces, in order, without copying (for a save or a search).
+    template <class F> void ForEachPiece(TextPos pos, TextPos length, F&& f) const
+    {
+        const auto [from, to] = Clamped(pos, length);
+        text_.ForEachRun(from, to, [&f](const char16_t* run, std::size_t count) { f(std::u16string_view(run, count)); });
+    }
+
+    LineNo LineCount() const { return lines_.Pieces(); }
+    // Where a line starts; line is clamped to [0, LineCount()], LineCount() giving Length().
+    TextPos LineStart(LineNo line) const { return lines_.Start(line); }
+    // Where a line's text ends: at the CR of its break, or at Length() for the last line.
+    // line is clamped as for LineStart.
+    TextPos LineEnd(LineNo line) const;
+    // The line holding pos (a break belongs to the line it ends); pos is clamped, so
+    // Length() is in the last line.
+    LineNo LineFromPosition(TextPos pos) const { return lines_.PieceOf(pos); }
+
+    // pos clamped to [0, Length()] and, between the CR and the LF of a break, moved to
+    // the start of the break.
+    TextPos Snap(TextPos pos) const;
+
+    // Inserts text at Snap(pos), its breaks made CR LF; returns the position after it.
+    TextPos Insert(TextPos pos, std::u16string_view text);
+    // Deletes the units between Snap(pos) and Snap(pos + length) (length may be
+    // negative); returns how many went.
+    TextPos Delete(TextPos pos, TextPos length);
+    // Delete, then Insert at the range's start; returns the position after the new text.
+    TextPos Replace(TextPos pos, TextPos length, std::u16string_view text);
+
+    // Takes the whole text over without copying it and indexes its lines in one pass;
+    // a lone CR or LF is made CR LF in place. The argument is left empty.
+    void TakeOver(std::u16string&& text);
+    // The empty text.
+    void Clear();
+
+    // Empty when the invariants hold, otherwise the first broken one. Walks the whole
+    // text: every CR is followed by an LF, every LF follows a CR, and the line index
+    // has a start at 0 and after every LF and nowhere else.
+    std::string Check() const;
+
+private:
+    std::pair<std::size_t, std::size_t> Clamped(TextPos pos, TextPos length) const;
+
+    GapBuffer<std::u16string> text_;
+    // Line l is piece l: it starts at 0 or after an LF; Total() == Length().
+    StartIndex lines_;
+};
+
+} // namespace ardelka
