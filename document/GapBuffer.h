@@ -4,8 +4,7 @@
 // elsewhere costs one move of the gap. The two runs either side of the gap are
 // contiguous, so readers walk the sequence in at most two pieces without a copy.
 //
-// Container is std::u16string for text (so a decoded string is taken over without a
-// copy) or std::vector of an unsigned integer for indexes.
+// Container is a std::vector (of starts, of pieces) or a std::basic_string.
 #include <algorithm>
 #include <cstddef>
 #include <string>

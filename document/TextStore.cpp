@@ -104,14 +104,13 @@ char16_t TextStore::CharAt(TextPos pos) const
 {
     if (pos < 0 || pos >= Length())
         return 0;
-    return text_.At(static_cast<std::size_t>(pos));
+    return text_.At(pos);
 }
 
-std::pair<std::size_t, std::size_t> TextStore::Clamped(TextPos pos, TextPos length) const
+std::pair<TextPos, TextPos> TextStore::Clamped(TextPos pos, TextPos length) const
 {
     const TextPos from = std::clamp<TextPos>(pos, 0, Length());
-    const TextPos to = std::clamp<TextPos>(pos + std::max<TextPos>(length, 0), from, Length());
-    return {static_cast<std::size_t>(from), static_cast<std::size_t>(to)};
+    return {from, std::clamp<TextPos>(pos + std::max<TextPos>(length, 0), from, Length())};
 }
 
 TextPos TextStore::Read(TextPos pos, TextPos length, char16_t* out) const
@@ -127,8 +126,8 @@ TextPos TextStore::Read(TextPos pos, TextPos length, char16_t* out) const
 std::u16string TextStore::Range(TextPos pos, TextPos length) const
 {
     const auto [from, to] = Clamped(pos, length);
-    std::u16string result(to - from, u'\0');
-    Read(static_cast<TextPos>(from), static_cast<TextPos>(to - from), result.data());
+    std::u16string result(static_cast<std::size_t>(to - from), u'\0');
+    Read(from, to - from, result.data());
     return result;
 }
 
@@ -163,7 +162,7 @@ TextPos TextStore::Insert(TextPos pos, std::u16string_view text)
         throw std::length_error("text too long for the editor");
 
     const LineNo line = LineFromPosition(pos);
-    text_.Insert(static_cast<std::size_t>(pos), text.data(), text.size());
+    text_.Insert(pos, text);
     lines_.Grow(line, static_cast<TextPos>(text.size()));
     LineNo next = line + 1;
     for (std::size_t i = text.find(kLF); i != std::u16string_view::npos; i = text.find(kLF, i + 1))
@@ -187,7 +186,7 @@ TextPos TextStore::Delete(TextPos pos, TextPos length)
     for (LineNo i = 0; i < breaks; ++i)
         lines_.RemoveStart(line + 1);
     lines_.Grow(line, from - to);
-    text_.Erase(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from));
+    text_.Erase(from, to);
     return to - from;
 }
 

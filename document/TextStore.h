@@ -1,7 +1,8 @@
 #pragma once
 // The editor's text: UTF-16 with CR LF line breaks, exactly as the editor presents it,
-// so that positions need no translation. The units are kept in a gap buffer (edits in
-// one place O(1) amortised), the line starts in a StartIndex (O(log n) lookups).
+// so that positions need no translation. The units are kept in a piece table (a load
+// taken over without a copy, edits anywhere cheap), the line starts in a StartIndex
+// (O(log n) lookups, O(1) amortised updates near the last edit).
 //
 // A line break is always the pair CR LF: inserted text has every CR LF, lone CR and
 // lone LF made one CR LF (as the editor has always turned them into breaks), and no
@@ -15,8 +16,8 @@
 #include <utility>
 #include <vector>
 
-#include "GapBuffer.h"
 #include "StartIndex.h"
+#include "TextPieces.h"
 #include "TextPositions.h"
 
 namespace ardelka {
@@ -29,7 +30,7 @@ public:
     // The empty text: one empty line.
     TextStore() { Clear(); }
 
-    TextPos Length() const { return static_cast<TextPos>(text_.Length()); }
+    TextPos Length() const { return text_.Length(); }
     bool IsEmpty() const { return text_.Length() == 0; }
 
     // The unit at pos; 0 for a position outside [0, Length()).
@@ -39,12 +40,13 @@ public:
     // The same range as a string.
     std::u16string Range(TextPos pos, TextPos length) const;
     std::u16string Text() const { return Range(0, Length()); }
-    // Calls f(std::u16string_view) for the range, clamped to the text, in at most two
-    // contiguous pieces, in order, without copying (for a save or a search).
+    // Calls f(std::u16string_view) for the range, clamped to the text, in contiguous
+    // pieces, in order, without copying (for a save or a search). A text as loaded is
+    // one piece; every edit adds at most two.
     template <class F> void ForEachPiece(TextPos pos, TextPos length, F&& f) const
     {
         const auto [from, to] = Clamped(pos, length);
-        text_.ForEachRun(from, to, [&f](const char16_t* run, std::size_t count) { f(std::u16string_view(run, count)); });
+        text_.ForEachRun(from, to, f);
     }
 
     LineNo LineCount() const { return lines_.Pieces(); }
@@ -81,9 +83,9 @@ public:
     std::string Check() const;
 
 private:
-    std::pair<std::size_t, std::size_t> Clamped(TextPos pos, TextPos length) const;
+    std::pair<TextPos, TextPos> Clamped(TextPos pos, TextPos length) const;
 
-    GapBuffer<std::u16string> text_;
+    TextPieces text_;
     // Line l is piece l: it starts at 0 or after an LF; Total() == Length().
     StartIndex lines_;
 };

@@ -111,6 +111,7 @@ struct ScriptCase {
     int steps;
     std::size_t softLimit; // above this the script deletes more than it inserts
     int largePastes;       // per mille of steps that paste a long text
+    std::size_t loaded;    // units of a random text taken over before the first step
 };
 
 void PrintTo(const ScriptCase& c, std::ostream* os) { *os << c.name; }
@@ -136,6 +137,12 @@ TEST_P(TextStoreScript, EveryStepAnswersAsThePlainString)
     std::mt19937 random(script.seed);
     TextStore store;
     Model model;
+    if (script.loaded > 0) {
+        std::u16string text = RandomPiece(random, script.loaded);
+        model.Insert(0, text);
+        store.TakeOver(std::move(text));
+        ASSERT_NO_FATAL_FAILURE(ExpectSame(store, model)) << "loaded";
+    }
     for (int step = 0; step < script.steps; ++step) {
         // Positions a little outside the text too, and inside breaks.
         const long long pos = static_cast<long long>(random() % (model.text.size() + 3)) - 1;
@@ -168,10 +175,11 @@ TEST_P(TextStoreScript, EveryStepAnswersAsThePlainString)
 }
 
 INSTANTIATE_TEST_SUITE_P(Scripts, TextStoreScript,
-                         testing::Values(ScriptCase{"small_text_many_breaks", 1, 6000, 60, 0},
-                                         ScriptCase{"medium_text", 2, 4000, 1500, 0},
-                                         ScriptCase{"large_pastes_grow_the_gap", 3, 500, 8000, 60},
-                                         ScriptCase{"another_seed", 4, 4000, 400, 5}),
+                         testing::Values(ScriptCase{"small_text_many_breaks", 1, 6000, 60, 0, 0},
+                                         ScriptCase{"medium_text", 2, 4000, 1500, 0, 0},
+                                         ScriptCase{"large_pastes", 3, 500, 8000, 60, 0},
+                                         ScriptCase{"edits_in_a_loaded_text", 4, 4000, 3000, 5, 2000},
+                                         ScriptCase{"loaded_text_cut_down", 5, 3000, 100, 0, 1500}),
                          [](const testing::TestParamInfo<ScriptCase>& info) { return std::string(info.param.name); });
 
 struct BreakCase {
@@ -257,9 +265,12 @@ TEST(TextStore, ReadsRangesClampedToTheText)
     EXPECT_TRUE(store.Range(-5, 3).empty());
     EXPECT_EQ(store.CharAt(-1), 0);
     EXPECT_EQ(store.CharAt(store.Length()), 0);
-    int pieces = 0;
-    store.ForEachPiece(2000, 1000, [&pieces](std::u16string_view) { ++pieces; });
-    EXPECT_EQ(pieces, 2); // either side of the gap, no copy
+    std::vector<std::u16string_view> pieces;
+    store.ForEachPiece(2000, 1000, [&pieces](std::u16string_view piece) { pieces.push_back(piece); });
+    // The loaded text, the insert, the loaded text: no copy of either.
+    ASSERT_EQ(pieces.size(), 3u);
+    EXPECT_TRUE(pieces[1] == u"MID");
+    EXPECT_EQ(pieces[0].size() + pieces[1].size() + pieces[2].size(), 1000u);
     EXPECT_EQ(store.Check(), "");
 }
 

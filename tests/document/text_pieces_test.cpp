@@ -1,0 +1,65 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "TextPieces.h"
+
+using namespace ardelka;
+
+namespace {
+
+std::u16string Text(const TextPieces& pieces)
+{
+    std::u16string text;
+    pieces.ForEachRun(0, pieces.Length(), [&text](std::u16string_view run) { text += run; });
+    return text;
+}
+
+// Typing and Backspace in one place, as a user does, must not cut the text into a
+// piece per key.
+TEST(TextPieces, TypingAndBackspaceInOnePlaceKeepThePiecesFew)
+{
+    TextPieces pieces;
+    pieces.TakeOver(u"0123456789");
+    std::u16string expected = u"0123456789";
+    for (int i = 0; i < 50; ++i) {
+        pieces.Insert(5 + i, u"x");
+        expected.insert(static_cast<std::size_t>(5 + i), 1, u'x');
+        ASSERT_EQ(pieces.Check(), "");
+    }
+    EXPECT_EQ(pieces.PieceCount(), 3);
+    for (int i = 0; i < 20; ++i) {
+        pieces.Erase(54 - i, 55 - i);
+        ASSERT_EQ(pieces.Check(), "");
+    }
+    expected.erase(35, 20);
+    for (int i = 0; i < 5; ++i)
+        pieces.Insert(35 + i, u"y");
+    expected.insert(35, 5, u'y');
+    EXPECT_TRUE(Text(pieces) == expected);
+    EXPECT_EQ(pieces.PieceCount(), 3); // the typing went on in the same piece
+
+    pieces.Erase(5, 40); // everything typed
+    EXPECT_TRUE(Text(pieces) == u"0123456789");
+    EXPECT_EQ(pieces.PieceCount(), 1); // the loaded text whole again
+    EXPECT_EQ(pieces.Check(), "");
+}
+
+TEST(TextPieces, EmptiesAndRefills)
+{
+    TextPieces pieces;
+    pieces.TakeOver(u"abc");
+    pieces.Erase(0, 3);
+    EXPECT_EQ(pieces.Length(), 0);
+    EXPECT_EQ(pieces.PieceCount(), 0);
+    pieces.Insert(0, u"de");
+    pieces.Insert(0, u"f");
+    EXPECT_TRUE(Text(pieces) == u"fde");
+    EXPECT_EQ(pieces.At(2), u'e');
+    EXPECT_EQ(pieces.Check(), "");
+    pieces.TakeOver(u"");
+    EXPECT_EQ(pieces.Length(), 0);
+    EXPECT_EQ(pieces.Check(), "");
+}
+
+} // namespace
