@@ -14,6 +14,7 @@ namespace {
 
 constexpr char16_t kCR = u'\r';
 constexpr char16_t kLF = u'\n';
+constexpr std::size_t kAverageLineGuess = 32;
 
 // True when text holds a CR or an LF that is not part of a CR LF.
 bool HasLoneBreak(std::u16string_view text)
@@ -60,42 +61,54 @@ void MakeBreaksCrLf(std::u16string& text)
 }
 
 // Appends to starts the start of every line after the first (the position after each
-// LF); false, with starts incomplete, when a CR or an LF stands alone.
+// LF); false when a CR or an LF stands alone. Every LF must follow a CR, and then as
+// many CRs as LFs leave no CR without its LF.
 bool IndexLineStarts(std::u16string_view text, std::vector<StartIndex::Stored>& starts)
 {
     const char16_t* const data = text.data();
     const std::size_t size = text.size();
-    // A CR or LF at i: an LF must follow a CR, a CR must be followed by an LF.
-    auto take = [&](std::size_t i) {
-        if (data[i] == kLF) {
-            if (i == 0 || data[i - 1] != kCR)
-                return false;
-            starts.push_back(static_cast<StartIndex::Stored>(i + 1));
-            return true;
-        }
-        return i + 1 < size && data[i + 1] == kLF;
+    std::size_t carriageReturns = 0;
+    std::size_t lineFeeds = 0;
+    bool paired = true;
+    auto lineFeed = [&](std::size_t i) {
+        starts.push_back(static_cast<StartIndex::Stored>(i + 1));
+        paired &= i > 0 && data[i - 1] == kCR;
+        ++lineFeeds;
     };
     std::size_t i = 0;
 #if defined(__SSE2__) || defined(_M_X64)
+    // 16 units a round; the CRs are counted in eight 16-bit lanes, emptied before they
+    // could overflow.
+    constexpr std::size_t kRoundsPerCount = 0x7FFF;
     const __m128i lf = _mm_set1_epi16(static_cast<short>(kLF));
     const __m128i cr = _mm_set1_epi16(static_cast<short>(kCR));
-    for (; i + 8 <= size; i += 8) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
-        // Two mask bits for every matching unit.
-        auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(v, lf), _mm_cmpeq_epi16(v, cr))));
-        while (mask != 0) {
-            if (!take(i + static_cast<std::size_t>(std::countr_zero(mask)) / 2))
-                return false;
-            mask &= mask - 1;
-            mask &= mask - 1;
+    while (i + 16 <= size) {
+        __m128i crLanes = _mm_setzero_si128();
+        for (std::size_t round = 0; round < kRoundsPerCount && i + 16 <= size; ++round, i += 16) {
+            const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+            const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + 8));
+            crLanes = _mm_sub_epi16(crLanes, _mm_add_epi16(_mm_cmpeq_epi16(low, cr), _mm_cmpeq_epi16(high, cr)));
+            // One mask byte for each unit.
+            auto mask = static_cast<unsigned>(
+                _mm_movemask_epi8(_mm_packs_epi16(_mm_cmpeq_epi16(low, lf), _mm_cmpeq_epi16(high, lf))));
+            while (mask != 0) {
+                lineFeed(i + static_cast<std::size_t>(std::countr_zero(mask)));
+                mask &= mask - 1;
+            }
         }
+        alignas(16) std::uint16_t lanes[8];
+        _mm_store_si128(reinterpret_cast<__m128i*>(lanes), crLanes);
+        for (const std::uint16_t count : lanes)
+            carriageReturns += count;
     }
 #endif
     for (; i < size; ++i) {
-        if ((data[i] == kLF || data[i] == kCR) && !take(i))
-            return false;
+        if (data[i] == kCR)
+            ++carriageReturns;
+        else if (data[i] == kLF)
+            lineFeed(i);
     }
-    return true;
+    return paired && carriageReturns == lineFeeds;
 }
 
 } // namespace
@@ -204,6 +217,9 @@ void TextStore::TakeOver(std::u16string&& text)
     std::u16string taken;
     taken.swap(text);
     std::vector<StartIndex::Stored> starts(1, 0);
+    // Room for lines of 32 units on average, so that ordinary texts are indexed without
+    // moving the starts to ever larger blocks (each of them new pages to fault in).
+    starts.reserve(taken.size() / kAverageLineGuess + 2);
     // A text that comes from the editor's own lines has CR LF throughout and is indexed
     // in the one pass; anything else is mended first.
     if (!IndexLineStarts(taken, starts)) {

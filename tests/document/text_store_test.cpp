@@ -225,7 +225,9 @@ INSTANTIATE_TEST_SUITE_P(Kinds, TextStoreBreaks,
                                          BreakCase{"long_crlf_text", std::u16string(40, u'x') + u"\r\n\r\n" + std::u16string(9, u'y'),
                                                    std::u16string(40, u'x') + u"\r\n\r\n" + std::u16string(9, u'y'), 3},
                                          BreakCase{"lone_lf_past_a_vector", std::u16string(20, u'x') + u"\n",
-                                                   std::u16string(20, u'x') + u"\r\n", 2}),
+                                                   std::u16string(20, u'x') + u"\r\n", 2},
+                                         BreakCase{"lone_cr_among_pairs", u"\r\n" + std::u16string(20, u'x') + u"\r\r\n" + std::u16string(20, u'y'),
+                                                   u"\r\n" + std::u16string(20, u'x') + u"\r\n\r\n" + std::u16string(20, u'y'), 4}),
                          [](const testing::TestParamInfo<BreakCase>& info) { return std::string(info.param.name); });
 
 TEST(TextStore, PositionsInsideABreakMoveToItsStart)
