@@ -4,14 +4,6 @@
 
 namespace ardelka {
 
-namespace {
-
-// A step owed by fewer entries than this, or by a tenth of the list, is moved back
-// rather than paid out to the end.
-constexpr StartIndex::Count kShortStepBack = 64;
-
-} // namespace
-
 StartIndex::StartIndex() { Clear(); }
 
 void StartIndex::Clear()
@@ -119,7 +111,8 @@ void StartIndex::Grow(Count piece, Count delta)
     if (piece >= stepPiece_) {
         PayStepUpTo(piece);
         stepLength_ += d;
-    } else if (stepPiece_ - piece <= std::max(kShortStepBack, Pieces() / 10)) {
+    } else if (stepPiece_ - piece <= Pieces() - stepPiece_) {
+        // Back to piece costs no more than paying out to the end.
         StepBackTo(piece);
         stepLength_ += d;
     } else {

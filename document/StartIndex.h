@@ -7,7 +7,8 @@
 // one piece's length is not added to every later start at once: the starts after
 // piece stepPiece_ still owe stepLength_, which is paid as the edits move along
 // (the classic lazy step of editing components). Lookups are O(log n); edits near the
-// last one are O(1) amortised, far away they cost one pass over the distance.
+// last one are O(1) amortised; an edit far away costs one pass over the starts between
+// it and the step, or between the step and the end when that is shorter.
 //
 // Values are kept in 32 bits and the owed step is added modulo 2^32, so every start
 // comes out exact as long as Total() stays below 2^32.
