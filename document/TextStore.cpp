@@ -14,7 +14,10 @@ namespace {
 
 constexpr char16_t kCR = u'\r';
 constexpr char16_t kLF = u'\n';
+// The starts are given room for lines of this many units before the scan, and when
+// that runs out, for as many lines as the text so far holds, and this many more.
 constexpr std::size_t kAverageLineGuess = 32;
+constexpr std::size_t kLineRoomMargin = 1024;
 
 // True when text holds a CR or an LF that is not part of a CR LF.
 bool HasLoneBreak(std::u16string_view text)
@@ -71,6 +74,10 @@ bool IndexLineStarts(std::u16string_view text, std::vector<StartIndex::Stored>& 
     std::size_t lineFeeds = 0;
     bool paired = true;
     auto lineFeed = [&](std::size_t i) {
+        // Out of room: the lines so far tell how many the whole text has, so that the
+        // starts move to a larger block about once.
+        if (starts.size() == starts.capacity())
+            starts.reserve(starts.size() + (starts.size() * (size - i)) / (i + 1) + kLineRoomMargin);
         starts.push_back(static_cast<StartIndex::Stored>(i + 1));
         paired &= i > 0 && data[i - 1] == kCR;
         ++lineFeeds;
@@ -217,8 +224,8 @@ void TextStore::TakeOver(std::u16string&& text)
     std::u16string taken;
     taken.swap(text);
     std::vector<StartIndex::Stored> starts(1, 0);
-    // Room for lines of 32 units on average, so that ordinary texts are indexed without
-    // moving the starts to ever larger blocks (each of them new pages to fault in).
+    // Room for ordinary texts, so that they are indexed without moving the starts to
+    // ever larger blocks (each of them new pages to fault in).
     starts.reserve(taken.size() / kAverageLineGuess + 2);
     // A text that comes from the editor's own lines has CR LF throughout and is indexed
     // in the one pass; anything else is mended first.

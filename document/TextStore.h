@@ -72,7 +72,8 @@ public:
     TextPos Replace(TextPos pos, TextPos length, std::u16string_view text);
 
     // Takes the whole text over without copying it and indexes its lines in one pass;
-    // a lone CR or LF is made CR LF in place. The argument is left empty.
+    // a lone CR or LF is made CR LF in place. The argument is left empty. A text longer
+    // than kMaxLength is refused with std::length_error, the store keeping its text.
     void TakeOver(std::u16string&& text);
     // The empty text.
     void Clear();

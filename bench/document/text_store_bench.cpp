@@ -62,6 +62,26 @@ void BM_TakeOver(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(Corpus().size() * sizeof(char16_t)));
 }
 
+// The worst case of the index: ten million empty lines (20 MB of text).
+void BM_TakeOverEmptyLines(benchmark::State& state)
+{
+    constexpr std::size_t kLines = 10000000;
+    std::optional<TextStore> store;
+    for (auto _ : state) {
+        state.PauseTiming();
+        store.reset();
+        std::u16string text;
+        text.reserve(2 * kLines);
+        for (std::size_t i = 0; i < kLines; ++i)
+            text += u"\r\n";
+        store.emplace();
+        state.ResumeTiming();
+        store->TakeOver(std::move(text));
+        benchmark::DoNotOptimize(store->LineCount());
+    }
+    state.counters["lines"] = static_cast<double>(store->LineCount());
+}
+
 // The floor under indexing: counting the line feeds of the same text.
 void BM_CountLineFeeds(benchmark::State& state)
 {
@@ -203,6 +223,7 @@ void BM_RowIndexRandomSetRows(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_TakeOver)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_TakeOverEmptyLines)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_CountLineFeeds)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RandomSingleEdits)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TypingInTheMiddle)->Unit(benchmark::kMillisecond);
