@@ -6,6 +6,8 @@ namespace ardelka {
 
 char16_t TextPieces::At(TextPos pos) const
 {
+    if (pos < 0 || pos >= Length())
+        return 0;
     const long long piece = starts_.PieceOf(pos);
     return Data(pieces_.At(static_cast<std::size_t>(piece)))[pos - starts_.Start(piece)];
 }
@@ -57,6 +59,7 @@ void TextPieces::Insert(TextPos pos, std::u16string_view text)
 {
     if (text.empty())
         return;
+    pos = std::clamp<TextPos>(pos, 0, Length());
     const std::size_t offset = added_.size();
     added_.append(text);
     const auto length = static_cast<TextPos>(text.size());
@@ -77,6 +80,8 @@ void TextPieces::Insert(TextPos pos, std::u16string_view text)
 
 void TextPieces::Erase(TextPos from, TextPos to)
 {
+    from = std::max<TextPos>(from, 0);
+    to = std::min(to, Length());
     if (from >= to)
         return;
     Split(to);

@@ -25,11 +25,11 @@ public:
     TextPos Length() const { return starts_.Total(); }
     long long PieceCount() const { return starts_.Pieces(); }
 
-    // The unit at pos, which must lie in [0, Length()).
+    // The unit at pos; 0 outside [0, Length()).
     char16_t At(TextPos pos) const;
 
     // Calls f(std::u16string_view) for the units [from, to), one run per piece, in
-    // order; from and to must satisfy 0 <= from <= to <= Length().
+    // order; from and to must satisfy 0 <= from <= to <= Length() (TextStore clamps).
     template <class F> void ForEachRun(TextPos from, TextPos to, F&& f) const
     {
         for (long long piece = starts_.PieceOf(from); from < to; ++piece) {
@@ -41,9 +41,9 @@ public:
         }
     }
 
-    // Inserts text before pos, which must lie in [0, Length()].
+    // Inserts text before pos, clamped to [0, Length()].
     void Insert(TextPos pos, std::u16string_view text);
-    // Removes the units [from, to), 0 <= from <= to <= Length().
+    // Removes the units [from, to), clamped to the text.
     void Erase(TextPos from, TextPos to);
 
     // The whole text becomes the one piece of text, taken over without a copy; the

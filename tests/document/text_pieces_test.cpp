@@ -63,3 +63,21 @@ TEST(TextPieces, EmptiesAndRefills)
 }
 
 } // namespace
+
+namespace {
+
+TEST(TextPieces, PositionsOutsideTheTextAreClamped)
+{
+    TextPieces pieces;
+    pieces.TakeOver(u"abc");
+    EXPECT_EQ(pieces.At(-1), 0);
+    EXPECT_EQ(pieces.At(3), 0);
+    pieces.Insert(99, u"d");
+    pieces.Insert(-4, u"_");
+    pieces.Erase(-5, 1);
+    pieces.Erase(3, 50);
+    EXPECT_TRUE(Text(pieces) == u"abc");
+    EXPECT_EQ(pieces.Check(), "");
+}
+
+} // namespace
