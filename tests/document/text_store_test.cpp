@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "TextModel.h"
 #include "TextStore.h"
 
 using namespace ardelka;
+using ardelka::tests::TextModel;
 
 namespace {
 
@@ -28,60 +30,8 @@ std::string Shown(std::u16string_view text)
     return out;
 }
 
-// The text as a plain string, every rule written the slow, obvious way.
-struct Model {
-    std::u16string text;
-
-    static std::u16string Breaks(std::u16string_view in)
-    {
-        std::u16string out;
-        for (std::size_t i = 0; i < in.size(); ++i) {
-            if (in[i] == u'\r' || in[i] == u'\n') {
-                if (in[i] == u'\r' && i + 1 < in.size() && in[i + 1] == u'\n')
-                    ++i;
-                out += u"\r\n";
-            } else {
-                out += in[i];
-            }
-        }
-        return out;
-    }
-    long long Snap(long long pos) const
-    {
-        pos = std::clamp<long long>(pos, 0, static_cast<long long>(text.size()));
-        if (pos > 0 && pos < static_cast<long long>(text.size()) && text[pos - 1] == u'\r' && text[pos] == u'\n')
-            --pos;
-        return pos;
-    }
-    long long Insert(long long pos, std::u16string_view in)
-    {
-        pos = Snap(pos);
-        const std::u16string made = Breaks(in);
-        text.insert(static_cast<std::size_t>(pos), made);
-        return pos + static_cast<long long>(made.size());
-    }
-    long long Delete(long long pos, long long length)
-    {
-        long long from = Snap(pos);
-        long long to = Snap(pos + length);
-        if (to < from)
-            std::swap(from, to);
-        text.erase(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from));
-        return to - from;
-    }
-    std::vector<long long> LineStarts() const
-    {
-        std::vector<long long> starts{0};
-        for (std::size_t i = 0; i < text.size(); ++i) {
-            if (text[i] == u'\n')
-                starts.push_back(static_cast<long long>(i) + 1);
-        }
-        return starts;
-    }
-};
-
 // Everything the store answers, against the model; the first difference fails.
-void ExpectSame(const TextStore& store, const Model& model)
+void ExpectSame(const TextStore& store, const TextModel& model)
 {
     ASSERT_EQ(store.Check(), "");
     ASSERT_EQ(store.Length(), static_cast<long long>(model.text.size()));
@@ -136,7 +86,7 @@ TEST_P(TextStoreScript, EveryStepAnswersAsThePlainString)
     const ScriptCase& script = GetParam();
     std::mt19937 random(script.seed);
     TextStore store;
-    Model model;
+    TextModel model;
     if (script.loaded > 0) {
         std::u16string text = RandomPiece(random, script.loaded);
         model.Insert(0, text);
