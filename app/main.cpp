@@ -3,19 +3,22 @@
 #include <vector>
 
 #include "Application.h"
+#include "QtText.h"
 #include "uMain.h"
 
 #ifdef _WIN32
 #include <windows.h>
 
 #include "CommandLine.h"
-#include "QtText.h"
+#else
+#include "Unicode.h"
 #endif
 
 namespace {
 
 // The arguments after the program's own path, taken before Qt can read any of
 // them, so that a file name can never be mistaken for one of Qt's own options.
+// A name is bytes: those that do not decode are kept so that the very same file is opened.
 std::vector<QString> CommandLineParams([[maybe_unused]] int argc, [[maybe_unused]] char** argv)
 {
     std::vector<QString> params;
@@ -26,7 +29,7 @@ std::vector<QString> CommandLineParams([[maybe_unused]] int argc, [[maybe_unused
 #else
     for (int i = 1; i < argc; ++i) {
         if (argv[i][0] != '\0')
-            params.push_back(QString::fromLocal8Bit(argv[i]));
+            params.push_back(ToQString(ardelka::FileNameFromBytes(argv[i])));
     }
 #endif
     return params;

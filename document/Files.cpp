@@ -1,5 +1,6 @@
 #include "Files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -26,38 +27,68 @@ namespace detail {
 namespace {
 
 struct FileFault {
-    bool active = false;
     FileCall call = FileCall::Write;
     int n = 0;
     int error = 0;
+    int count = 1; // calls that fail from the n-th on
     int seen = 0;
     bool hit = false;
 };
 
-FileFault fault;
+std::vector<FileFault> faults;
 
-// True, with errno set, when the injected fault takes this call.
+// Files of this size or more are refused.
+std::uint64_t sizeLimit = std::uint64_t{1} << 31;
+
+// True, with errno set, when an injected fault takes this call.
 bool Faulted(FileCall call)
 {
-    if (!fault.active || fault.call != call || ++fault.seen != fault.n)
-        return false;
-    fault.hit = true;
-    errno = fault.error;
-    return true;
+    bool taken = false;
+    int error = 0;
+    for (FileFault& fault : faults) {
+        if (fault.call != call)
+            continue;
+        ++fault.seen;
+        if (!taken && fault.seen >= fault.n && fault.seen - fault.n < fault.count) {
+            fault.hit = true;
+            taken = true;
+            error = fault.error;
+        }
+    }
+    if (taken)
+        errno = error;
+    return taken;
 }
 
 } // namespace
 
-void InjectFileFault(FileCall call, int n, int error)
+void InjectFileFault(FileCall call, int n, int error, int count)
 {
-    fault = FileFault{true, call, n, error, 0, false};
+    faults.assign(1, FileFault{call, n, error, count, 0, false});
+}
+
+void AddFileFault(FileCall call, int n, int error, int count)
+{
+    faults.push_back(FileFault{call, n, error, count, 0, false});
 }
 
 bool ClearFileFault()
 {
-    const bool hit = fault.hit;
-    fault = FileFault{};
+    bool hit = !faults.empty();
+    for (const FileFault& fault : faults)
+        hit = hit && fault.hit;
+    faults.clear();
     return hit;
+}
+
+void SetFileSizeLimit(std::uint64_t bytes)
+{
+    sizeLimit = bytes != 0 ? bytes : std::uint64_t{1} << 31;
+}
+
+std::uint64_t FileSizeLimit()
+{
+    return sizeLimit;
 }
 
 } // namespace detail
@@ -66,9 +97,8 @@ namespace {
 
 using detail::FileCall;
 using detail::Faulted;
+using detail::FileSizeLimit;
 
-// Files of this size or more do not fit the editor's buffer, whose length is a signed 32-bit count.
-constexpr std::uint64_t kMaxFileSize = std::uint64_t{1} << 31;
 // One read or write call moves at most this much; the kernel caps a call just below 2 GiB anyway.
 constexpr std::size_t kMaxChunk = std::size_t{1} << 30;
 // Symbolic links followed before giving up, as the kernel does.
@@ -138,6 +168,11 @@ int SysRename(const char* from, const char* to)
 int SysFchown(int fd, uid_t owner, gid_t group)
 {
     return Faulted(FileCall::Chown) ? -1 : ::fchown(fd, owner, group);
+}
+
+int SysFtruncate(int fd, off_t length)
+{
+    return Faulted(FileCall::Truncate) ? -1 : ::ftruncate(fd, length);
 }
 
 // An open descriptor, closed when it goes out of scope.
@@ -337,10 +372,56 @@ private:
     bool kept_ = false;
 };
 
+// Copies what `from` holds from where it stands to `to`. A failing read is a
+// failure of the save, reported as a write error. Returns the bytes copied.
+std::uint64_t CopyRest(int from, int to)
+{
+    std::vector<std::uint8_t> buffer(std::size_t{1} << 20);
+    std::uint64_t total = 0;
+    for (;;) {
+        const ssize_t n = SysRead(from, buffer.data(), buffer.size());
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            ThrowWriteError(errno);
+        }
+        if (n == 0)
+            return total;
+        WriteAll(to, ByteView(buffer.data(), static_cast<std::size_t>(n)));
+        total += static_cast<std::uint64_t>(n);
+    }
+}
+
+void SetLength(int fd, std::uint64_t length)
+{
+    while (SysFtruncate(fd, static_cast<off_t>(length)) != 0) {
+        if (errno != EINTR)
+            ThrowWriteError(errno);
+    }
+}
+
+// Puts the backup's content back over the file, which already has room for it.
+// True when the file holds its old content again, on disk.
+bool RestoreFromBackup(const std::string& target, const std::string& backupPath) noexcept
+{
+    try {
+        FileDescriptor in(::open(backupPath.c_str(), O_RDONLY | O_CLOEXEC));
+        FileDescriptor out(::open(target.c_str(), O_WRONLY | O_CLOEXEC));
+        if (!in.valid() || !out.valid())
+            return false;
+        SetLength(out.get(), CopyRest(in.get(), out.get()));
+        SyncFile(out.get());
+        return out.Close() == 0;
+    } catch (...) {
+        return false;
+    }
+}
+
 // Used where the file must stay the same file (more hard links, an owner we may not
 // give a new file): overwrite it in place, but only after its old content is safe
-// in a backup beside it. The backup goes once the new content is on disk; after a
-// failure it stays, as the one copy of the old content.
+// in a backup beside it. When the overwrite fails, the backup is copied back and
+// the file is as it was; only when that fails too does the backup stay, named in
+// the message, as the one copy of the old content.
 void OverwriteInPlace(std::u16string_view fileName, const std::string& target, const std::string& folder,
                       ByteView preamble, ByteView bytes)
 {
@@ -349,34 +430,33 @@ void OverwriteInPlace(std::u16string_view fileName, const std::string& target, c
         FileDescriptor source(::open(target.c_str(), O_RDONLY | O_CLOEXEC));
         if (!source.valid())
             ThrowCreateError(fileName, errno);
-        std::vector<std::uint8_t> buffer(std::size_t{1} << 20);
-        for (;;) {
-            const ssize_t n = SysRead(source.get(), buffer.data(), buffer.size());
-            if (n < 0) {
-                if (errno == EINTR)
-                    continue;
-                ThrowWriteError(errno);
-            }
-            if (n == 0)
-                break;
-            WriteAll(backup.fd(), ByteView(buffer.data(), static_cast<std::size_t>(n)));
-        }
+        CopyRest(source.get(), backup.fd());
     }
     SyncFile(backup.fd());
     backup.Close();
     if (const int error = SyncFolder(folder))
         ThrowWriteError(error);
 
-    FileDescriptor out(::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
+    // No O_TRUNC: the new bytes go over the old ones and the length is set at the
+    // end, so the file is never cut short before its new content is there.
+    FileDescriptor out(::open(target.c_str(), O_WRONLY | O_CLOEXEC));
     if (!out.valid())
         ThrowCreateError(fileName, errno);
-    backup.Keep();
-    WriteAll(out.get(), preamble);
-    WriteAll(out.get(), bytes);
-    SyncFile(out.get());
-    if (const int error = out.Close())
-        ThrowWriteError(error);
-    ::unlink(backup.path().c_str());
+    try {
+        WriteAll(out.get(), preamble);
+        WriteAll(out.get(), bytes);
+        SetLength(out.get(), std::uint64_t{preamble.size()} + bytes.size());
+        SyncFile(out.get());
+        if (const int error = out.Close())
+            ThrowWriteError(error);
+    } catch (const EWriteError& failure) {
+        out.Close();
+        if (RestoreFromBackup(target, backup.path()))
+            throw; // the file is as it was; the backup goes
+        backup.Keep();
+        throw EWriteError(std::string(failure.what()) + ". Původní obsah souboru je uložen v \"" +
+                          ToUtf8(ExpandFileName(FileNameFromBytes(backup.path()))) + "\"");
+    }
 }
 
 // The new content goes to a file of its own and replaces the old one in one
@@ -425,7 +505,7 @@ std::u16string ExpandFileName(std::u16string_view fileName)
 {
     std::u16string path;
     if (fileName.empty() || fileName.front() != u'/') {
-        path = FromUtf8(CurrentFolder());
+        path = FileNameFromBytes(CurrentFolder());
         path += u'/';
     }
     path += fileName;
@@ -458,9 +538,57 @@ std::u16string ExpandFileName(std::u16string_view fileName)
     return result;
 }
 
+bool SameFile(std::u16string_view a, std::u16string_view b)
+{
+    if (ExpandFileName(a) == ExpandFileName(b))
+        return true;
+    struct stat first{};
+    struct stat second{};
+    return ::stat(FileNameToBytes(a).c_str(), &first) == 0 && ::stat(FileNameToBytes(b).c_str(), &second) == 0 &&
+           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+std::u16string ResolveShownFileName(std::u16string_view fileName)
+{
+    if (fileName.find(u'\uFFFD') == std::u16string_view::npos)
+        return std::u16string(fileName);
+    std::u16string resolved;
+    std::size_t start = 0;
+    while (start <= fileName.size()) {
+        std::size_t end = fileName.find(u'/', start);
+        if (end == std::u16string_view::npos)
+            end = fileName.size();
+        const std::u16string_view part = fileName.substr(start, end - start);
+        std::u16string chosen(part);
+        const std::string folder = resolved.empty() ? std::string(".") : FileNameToBytes(resolved);
+        struct stat st{};
+        if (part.find(u'\uFFFD') != std::u16string_view::npos &&
+            ::lstat(FileNameToBytes(resolved + std::u16string(part)).c_str(), &st) != 0) {
+            int matches = 0;
+            if (DIR* listing = ::opendir(folder.c_str())) {
+                while (const dirent* entry = ::readdir(listing)) {
+                    if (FromUtf8(entry->d_name) == part) {
+                        ++matches;
+                        chosen = FileNameFromBytes(entry->d_name);
+                    }
+                }
+                ::closedir(listing);
+            }
+            // None or several shown alike: nothing tells which one was meant.
+            if (matches != 1)
+                chosen = part;
+        }
+        resolved += chosen;
+        if (end < fileName.size())
+            resolved += u'/';
+        start = end + 1;
+    }
+    return resolved;
+}
+
 Bytes ReadWholeFile(std::u16string_view fileName)
 {
-    const std::string path = ToUtf8(fileName);
+    const std::string path = FileNameToBytes(fileName);
     // O_NONBLOCK: opening a FIFO must not wait for a writer; the type check below refuses it.
     FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (!fd.valid())
@@ -475,7 +603,8 @@ Bytes ReadWholeFile(std::u16string_view fileName)
     // (A socket never gets here: opening one already fails with its own reason.)
     if (!S_ISREG(st.st_mode))
         ThrowOpenError(fileName, EINVAL);
-    if (static_cast<std::uint64_t>(st.st_size) >= kMaxFileSize)
+    const std::uint64_t limit = FileSizeLimit();
+    if (static_cast<std::uint64_t>(st.st_size) >= limit)
         ThrowOpenError(fileName, EFBIG);
     const int flags = ::fcntl(fd.get(), F_GETFL);
     if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
@@ -485,24 +614,43 @@ Bytes ReadWholeFile(std::u16string_view fileName)
     ::posix_fadvise(fd.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
     Bytes buffer(size);
     std::size_t done = 0;
-    while (done < size) {
-        const ssize_t n = SysRead(fd.get(), buffer.data() + done, std::min(size - done, kMaxChunk));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            ThrowReadError(errno);
+    const auto readSome = [&](std::uint8_t* data, std::size_t room) {
+        for (;;) {
+            const ssize_t n = SysRead(fd.get(), data, std::min(room, kMaxChunk));
+            if (n >= 0)
+                return static_cast<std::size_t>(n);
+            if (errno != EINTR)
+                ThrowReadError(errno);
         }
+    };
+    while (done < size) {
+        const std::size_t n = readSome(buffer.data() + done, size - done);
         // The file shrank under us: the bytes promised by its size are not there.
         if (n == 0)
             ThrowReadError(0);
-        done += static_cast<std::size_t>(n);
+        done += n;
+    }
+    // The size is only what the file reports: the kernel's own files (/proc, /sys)
+    // report 0 and still have content, and a file may grow while it is read. Read
+    // on to the end; for an ordinary file this is one read that finds the end.
+    std::uint8_t probe[4096];
+    for (;;) {
+        const std::size_t n = readSome(probe, sizeof probe);
+        if (n == 0)
+            break;
+        if (done + n >= limit)
+            ThrowOpenError(fileName, EFBIG);
+        if (buffer.capacity() < done + n)
+            buffer.reserve(std::max(done + n, buffer.capacity() * 2));
+        buffer.insert(buffer.end(), probe, probe + n);
+        done += n;
     }
     return buffer;
 }
 
 void WriteWholeFile(std::u16string_view fileName, ByteView preamble, ByteView bytes)
 {
-    const std::string given = ToUtf8(fileName);
+    const std::string given = FileNameToBytes(fileName);
     if (given.empty())
         ThrowCreateError(fileName, ENOENT);
     const std::string target = FollowLinks(fileName, given);

@@ -114,8 +114,9 @@ void RemoveLeadingBOM(LineList& lines)
         lines.front().remove_prefix(1);
 }
 
-std::u16string BuildEditorText(const LineList& lines)
+std::u16string BuildEditorText(const LineList& lines, bool* cutAtNul)
 {
+    bool cut = false;
     // Without NUL characters the text is every line followed by CR LF; a cut at a
     // NUL only ever makes it shorter, so this is the one allocation.
     std::size_t size = 0;
@@ -131,18 +132,21 @@ std::u16string BuildEditorText(const LineList& lines)
     for (const auto& line : lines) {
         const std::size_t len = text.size();
         const bool atLineStart = len == 0 || (len >= 2 && text[len - 2] == CR && text[len - 1] == LF);
-        const std::size_t cut = FindNul(line.data(), 0, line.size());
+        const std::size_t nul = FindNul(line.data(), 0, line.size());
+        cut = cut || nul < line.size();
         if (atLineStart) {
-            text.append(line.data(), cut);
-            if (cut == line.size())
+            text.append(line.data(), nul);
+            if (nul == line.size())
                 text.append(kBreak, 2);
         } else {
             text.append(kBreak, 2);
-            text.append(line.data(), cut);
+            text.append(line.data(), nul);
             if (line.empty())
                 text.append(kBreak, 2);
         }
     }
+    if (cutAtNul != nullptr)
+        *cutAtNul = cut;
     return text;
 }
 

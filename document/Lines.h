@@ -18,6 +18,7 @@ void RemoveLeadingBOM(LineList& lines);
 
 // The editor's text for the lines: every line followed by CR LF, each piece
 // taken only up to its first NUL (the editor cannot hold NUL characters).
-std::u16string BuildEditorText(const LineList& lines);
+// *cutAtNul, when given, tells whether any line lost characters that way.
+std::u16string BuildEditorText(const LineList& lines, bool* cutAtNul = nullptr);
 
 } // namespace ardelka

@@ -2,7 +2,15 @@
 
 namespace ardelka {
 
-std::string ToUtf8(std::u16string_view text)
+namespace {
+
+// A lone surrogate that stands for one byte of a file name that did not decode.
+bool IsEscapedByte(char32_t c)
+{
+    return c >= 0xDC80 && c <= 0xDCFF;
+}
+
+std::string EncodeUtf8(std::u16string_view text, bool keepEscapedBytes)
 {
     std::string out;
     out.reserve(text.size());
@@ -11,6 +19,9 @@ std::string ToUtf8(std::u16string_view text)
         if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
             c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
             ++i;
+        } else if (keepEscapedBytes && IsEscapedByte(c)) {
+            out += static_cast<char>(c - 0xDC00);
+            continue;
         } else if (c >= 0xD800 && c <= 0xDFFF) {
             c = 0xFFFD;
         }
@@ -33,7 +44,7 @@ std::string ToUtf8(std::u16string_view text)
     return out;
 }
 
-std::u16string FromUtf8(std::string_view text)
+std::u16string DecodeUtf8(std::string_view text, bool escapeBadBytes)
 {
     std::u16string out;
     out.reserve(text.size());
@@ -46,6 +57,7 @@ std::u16string FromUtf8(std::string_view text)
         std::size_t len = 1;
         std::size_t need = 0;
         char32_t min = 0;
+        bool wellFormed = b < 0x80;
         if (b < 0x80) {
             c = b;
         } else if (b >= 0xC2 && b <= 0xDF) {
@@ -61,12 +73,19 @@ std::u16string FromUtf8(std::string_view text)
                 c = (c << 6) | (p[i + 1 + k] & 0x3F);
                 ++k;
             }
-            if (k == need && c >= min && c <= 0x10FFFF && !(c >= 0xD800 && c <= 0xDFFF)) {
+            wellFormed = k == need && c >= min && c <= 0x10FFFF && !(c >= 0xD800 && c <= 0xDFFF);
+            if (wellFormed) {
                 len = need + 1;
             } else {
                 c = 0xFFFD;
                 len = k + 1;
             }
+        }
+        if (!wellFormed && escapeBadBytes) {
+            // Only the lead byte: the bytes after it get their own turn.
+            out += static_cast<char16_t>(0xDC00 + b);
+            ++i;
+            continue;
         }
         if (c >= 0x10000) {
             out += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
@@ -75,6 +94,41 @@ std::u16string FromUtf8(std::string_view text)
             out += static_cast<char16_t>(c);
         }
         i += len;
+    }
+    return out;
+}
+
+} // namespace
+
+std::string ToUtf8(std::u16string_view text)
+{
+    return EncodeUtf8(text, false);
+}
+
+std::u16string FromUtf8(std::string_view text)
+{
+    return DecodeUtf8(text, false);
+}
+
+std::u16string FileNameFromBytes(std::string_view bytes)
+{
+    return DecodeUtf8(bytes, true);
+}
+
+std::string FileNameToBytes(std::u16string_view name)
+{
+    return EncodeUtf8(name, true);
+}
+
+std::u16string ShownText(std::u16string_view text)
+{
+    std::u16string out(text);
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const char16_t c = out[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < out.size() && out[i + 1] >= 0xDC00 && out[i + 1] <= 0xDFFF)
+            ++i;
+        else if (c >= 0xD800 && c <= 0xDFFF)
+            out[i] = u'\uFFFD';
     }
     return out;
 }

@@ -9,4 +9,16 @@ namespace ardelka {
 std::string ToUtf8(std::u16string_view text);
 std::u16string FromUtf8(std::string_view text);
 
+// File names. On Linux a name is bytes, not text: it is read as UTF-8, and each
+// byte that is not part of a well-formed sequence becomes the lone surrogate
+// U+DC00 + byte (U+DC80..U+DCFF), which FileNameToBytes turns back into that
+// byte, so every name converts back exactly. Other lone surrogates are written
+// as U+FFFD, as ToUtf8 does.
+std::u16string FileNameFromBytes(std::string_view bytes);
+std::string FileNameToBytes(std::u16string_view name);
+
+// A text as it is shown: each lone surrogate (such as a byte of a file name
+// that did not decode) becomes U+FFFD.
+std::u16string ShownText(std::u16string_view text);
+
 } // namespace ardelka

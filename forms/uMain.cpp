@@ -13,6 +13,7 @@
 #include "Lines.h"
 #include "QtText.h"
 #include "Texts.h"
+#include "Unicode.h"
 
 using namespace ardelka;
 
@@ -166,7 +167,7 @@ QString TimeSeparator()
 bool NameDoesNotExist(const QString& fileName)
 {
     std::error_code error;
-    const auto status = std::filesystem::symlink_status(std::filesystem::path(ToU16(fileName)), error);
+    const auto status = std::filesystem::symlink_status(std::filesystem::path(FileNameToBytes(ToU16(fileName))), error);
     return status.type() == std::filesystem::file_type::not_found;
 }
 
@@ -321,12 +322,12 @@ void TfrmMain::SetFileName(const QString& name)
     FFileName = name;
     FileSaveAs1->Dialog.FileName = FFileName;
     FileOpen1->Dialog.FileName = FFileName;
-    SetCaption(ToQString(CaptionText(ToU16(FFileName), false)));
+    SetCaption(ToQString(CaptionText(ShownText(ToU16(FFileName)), false)));
 }
 
 void TfrmMain::UpdateCaption()
 {
-    SetCaption(ToQString(CaptionText(ToU16(FFileName), Memo1->Modified())));
+    SetCaption(ToQString(CaptionText(ShownText(ToU16(FFileName)), Memo1->Modified())));
 }
 
 void TfrmMain::Memo1Change()
@@ -397,17 +398,23 @@ void TfrmMain::LoadFile(const QString& AFileName)
     std::exception_ptr failure;
     try {
         std::u16string editorText;
+        bool dropped = false;
         {
             Bytes buffer = ReadWholeFile(ToU16(AFileName));
             FHasBOM = false;
             const DetectedEncoding detected = DetectEncoding(buffer);
             FHasBOM = detected.hasBOM;
             FEncoding = detected.encoding;
+            // UTF-16 decoding drops an odd last byte.
+            dropped = (FEncoding == TEncoding::Unicode() || FEncoding == TEncoding::BigEndianUnicode()) &&
+                      buffer.size() % 2 != 0;
             std::u16string text = FEncoding->GetString(buffer);
             Bytes().swap(buffer);
             LineList lines = SplitLines(text);
             RemoveLeadingBOM(lines);
-            editorText = BuildEditorText(lines);
+            bool cutAtNul = false;
+            editorText = BuildEditorText(lines, &cutAtNul);
+            dropped = dropped || cutAtNul;
         }
         // The font goes in before the text, so the rows are laid out once, in it.
         TFont font = Memo1->Font();
@@ -416,6 +423,7 @@ void TfrmMain::LoadFile(const QString& AFileName)
         Memo1->SetFont(font);
         Memo1->SetLinesText(std::move(editorText));
         Memo1->SetModified(false);
+        FDroppedFrom = dropped ? AFileName : QString();
     } catch (...) {
         failure = std::current_exception();
     }
@@ -439,6 +447,22 @@ bool TfrmMain::ConfirmAnsiLoss(const TEncoding* encoding, std::u16string_view te
                TMsgIcon::Warning, TMsgButtons::YesNo) == TModalResult::Yes;
 }
 
+bool TfrmMain::OntoDroppedFile(const QString& fileName) const
+{
+    return !FDroppedFrom.isEmpty() && SameFile(ToU16(fileName), ToU16(FDroppedFrom));
+}
+
+bool TfrmMain::ConfirmDroppedLoss(const QString& fileName)
+{
+    if (!OntoDroppedFile(fileName))
+        return true;
+    return App().Dialogs().MessageBox(
+               this, App().Title(),
+               QStringLiteral("Soubor obsahoval znaky, které editor nedokáže zobrazit, a ty byly při otevření "
+                              "vynechány. Uložením budou ze souboru odstraněny. Chcete přesto uložit?"),
+               TMsgIcon::Warning, TMsgButtons::YesNo) == TModalResult::Yes;
+}
+
 void TfrmMain::SaveToFile(const QString& fileName, const TEncoding* encoding, std::u16string_view text)
 {
     WaitCursor wait;
@@ -456,10 +480,15 @@ void TfrmMain::FileSaveExecute()
         withoutMark = std::make_unique<TUTF8Encoding>(false);
         encoding = withoutMark.get();
     }
+    if (!ConfirmDroppedLoss(FFileName))
+        return;
     const std::u16string text = Memo1->Text();
     if (!ConfirmAnsiLoss(encoding, text))
         return;
+    const bool ontoDropped = OntoDroppedFile(FFileName);
     SaveToFile(FFileName, encoding, text);
+    if (ontoDropped)
+        FDroppedFrom.clear(); // the file no longer holds what was dropped
     Memo1->SetModified(false);
     UpdateCaption();
 }
@@ -472,13 +501,19 @@ void TfrmMain::FileSaveUpdate()
 void TfrmMain::FileSaveAs1Accept()
 {
     // Asked before anything changes, so that No leaves the document as it was.
+    const QString chosen = FileSaveAs1->Dialog.FileName;
+    if (!ConfirmDroppedLoss(chosen))
+        return;
     const std::u16string text = Memo1->Text();
     if (!ConfirmAnsiLoss(FEncoding, text))
         return;
-    SetFileName(FileSaveAs1->Dialog.FileName);
+    const bool ontoDropped = OntoDroppedFile(chosen);
+    SetFileName(chosen);
     if (FEncoding == nullptr)
         FEncoding = TEncoding::ANSI();
     SaveToFile(FFileName, FEncoding, text);
+    if (ontoDropped)
+        FDroppedFrom.clear();
     Memo1->SetModified(false);
 }
 
@@ -513,6 +548,7 @@ void TfrmMain::New1Click()
     Memo1->Clear();
     Memo1->SetModified(false);
     FEncoding = TEncoding::ANSI();
+    FDroppedFrom.clear();
 }
 
 // ---- Word wrap, go to line, time and date, font, print ----

@@ -55,6 +55,9 @@ public:
     bool FHasBOM = false;
     bool FLoading = false;
     QString FOpenAfterRun;
+    // The file whose last load dropped characters the editor cannot hold (the text
+    // after a NUL, an odd last byte of UTF-16); empty when the load dropped nothing.
+    QString FDroppedFrom;
 
     // Handlers.
     void FormCreate();
@@ -91,6 +94,9 @@ private:
     void SaveToFile(const QString& fileName, const ardelka::TEncoding* encoding, std::u16string_view text);
     // False when the user declines to save text that ANSI cannot hold.
     bool ConfirmAnsiLoss(const ardelka::TEncoding* encoding, std::u16string_view text);
+    bool OntoDroppedFile(const QString& fileName) const;
+    // False when the user declines to write over the file whose load dropped characters.
+    bool ConfirmDroppedLoss(const QString& fileName);
 
     std::vector<QString> params_;
 };

@@ -13,6 +13,10 @@
 #include <algorithm>
 #include <vector>
 
+#include "Files.h"
+#include "QtText.h"
+#include "Unicode.h"
+
 QStringList QtNameFilters(const QString& filter)
 {
     QStringList result;
@@ -71,15 +75,17 @@ bool RunFileDialog(QWidget* owner, TFileDialogSettings& settings, QFileDialog::A
     }
     followFilter(dialog.selectedNameFilter());
     QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, followFilter);
+    // Qt shows and returns each byte of a name that does not decode as U+FFFD;
+    // the name chosen is matched back to the file that is shown that way.
     if (!settings.FileName.isEmpty())
-        dialog.selectFile(settings.FileName);
+        dialog.selectFile(ToQString(ardelka::ShownText(ToU16(settings.FileName))));
 
     if (dialog.exec() != QDialog::Accepted)
         return false;
     const QStringList chosen = dialog.selectedFiles();
     if (chosen.isEmpty())
         return false;
-    settings.FileName = QDir::toNativeSeparators(chosen.first());
+    settings.FileName = QDir::toNativeSeparators(ToQString(ardelka::ResolveShownFileName(ToU16(chosen.first()))));
     if (const qsizetype index = filters.indexOf(dialog.selectedNameFilter()); index >= 0)
         settings.FilterIndex = static_cast<int>(index) + 1;
     return true;

@@ -392,49 +392,232 @@ TEST_F(FilesTest, AFailedReplaceLeavesTheOldFile)
     EXPECT_EQ(Listing(), std::vector<std::string>{"f.txt"});
 }
 
-// The same for a file overwritten in place: when it cannot stay as it was,
-// its old content is still on disk, in the backup beside it.
-TEST_F(FilesTest, AFailedOverwriteInPlaceKeepsABackup)
+// The same for a file overwritten in place (it has a second name): every system
+// call of the path fails once in turn, in the backup, in the new content, in
+// setting the length and in the sync. Each failure is reported, the backup is
+// copied back, and the file holds exactly its old bytes with no backup left.
+TEST_F(FilesTest, AFailedOverwriteInPlaceRestoresTheOldFile)
 {
     const std::string old = "old content";
-    int backupsLeft = 0;
-    for (const FileCall call : {FileCall::Read, FileCall::Write, FileCall::Fsync}) {
-        for (int n = 1;; ++n) {
-            SCOPED_TRACE(testing::Message() << "call " << static_cast<int>(call) << ", n " << n);
-            for (const auto& name : Listing())
-                fs::remove(Path(name));
-            Put(Path("a.txt"), old);
-            ASSERT_EQ(::link(Path("a.txt").c_str(), Path("b.txt").c_str()), 0);
-            detail::InjectFileFault(call, n, EIO);
-            std::string message;
-            try {
-                WriteWholeFile(U(Path("a.txt")), B("\xEF\xBB\xBF"), B("new"));
-            } catch (const EWriteError& e) {
-                message = e.what();
-            }
-            const bool hit = detail::ClearFileFault();
-            EXPECT_EQ(Stat(Path("b.txt")).st_ino, Stat(Path("a.txt")).st_ino);
-            if (!hit) {
-                EXPECT_EQ(message, "");
-                EXPECT_EQ(Get(Path("b.txt")), "\xEF\xBB\xBFnew");
+    const struct {
+        const char* label;
+        std::string preamble;
+        std::string text;
+    } contents[] = {
+        {"shorter than the old content", "\xEF\xBB\xBF", "new"},
+        {"longer than the old content", "", "new content that is longer"},
+    };
+    for (const auto& content : contents) {
+        int failures = 0;
+        for (const FileCall call : {FileCall::Read, FileCall::Write, FileCall::Truncate, FileCall::Fsync}) {
+            for (int n = 1;; ++n) {
+                SCOPED_TRACE(testing::Message()
+                             << content.label << ", call " << static_cast<int>(call) << ", n " << n);
+                for (const auto& name : Listing())
+                    fs::remove(Path(name));
+                Put(Path("a.txt"), old);
+                ASSERT_EQ(::link(Path("a.txt").c_str(), Path("b.txt").c_str()), 0);
+                const ino_t inode = Stat(Path("a.txt")).st_ino;
+                detail::InjectFileFault(call, n, EIO);
+                std::string message;
+                try {
+                    WriteWholeFile(U(Path("a.txt")), B(content.preamble), B(content.text));
+                } catch (const EWriteError& e) {
+                    message = e.what();
+                }
+                const bool hit = detail::ClearFileFault();
+                EXPECT_EQ(Stat(Path("a.txt")).st_ino, inode);
+                EXPECT_EQ(Stat(Path("b.txt")).st_ino, inode);
                 EXPECT_EQ(Listing(), (std::vector<std::string>{"a.txt", "b.txt"}));
-                break;
+                if (!hit) {
+                    EXPECT_EQ(message, "");
+                    EXPECT_EQ(Get(Path("b.txt")), content.preamble + content.text);
+                    break;
+                }
+                ++failures;
+                EXPECT_EQ(message, "Stream write error: Input/output error");
+                EXPECT_EQ(Get(Path("a.txt")), old);
             }
-            EXPECT_EQ(message, "Stream write error: Input/output error");
-            const auto names = Listing();
-            if (Get(Path("a.txt")) == old) {
-                EXPECT_EQ(names, (std::vector<std::string>{"a.txt", "b.txt"}));
-                continue;
-            }
-            ++backupsLeft;
-            ASSERT_EQ(names.size(), 3u);
-            const std::string& backup = names[1]; // sorts between a.txt and b.txt
-            EXPECT_TRUE(backup.starts_with("a.txt.") && backup.ends_with(".bak")) << backup;
-            EXPECT_EQ(Get(Path(backup)), old);
         }
+        // Backup: read, write, read to the end, sync, folder sync. New content: the mark's
+        // write (when there is a mark), the text's write, the length, the sync.
+        EXPECT_EQ(failures, content.preamble.empty() ? 8 : 9) << content.label;
     }
-    // A write of the new content and its sync both fail after the file was emptied.
-    EXPECT_GE(backupsLeft, 2);
+}
+
+// Only when copying the backup back fails too does the backup stay, and the
+// message says where the old content is.
+TEST_F(FilesTest, AFailedRestoreKeepsTheBackupAndNamesIt)
+{
+    const std::string old = "old content";
+    struct Fault {
+        FileCall call;
+        int n;
+        int count;
+    };
+    const struct {
+        const char* label;
+        std::vector<Fault> faults;
+        // The file's bytes afterwards; empty: not checked.
+        std::string file;
+    } cases[] = {
+        // The text's write fails, and so does every write after it: the new mark went over
+        // the old bytes, the rest of the old content is still there, nothing was cut off.
+        {"the text's write, then the restore's write", {{FileCall::Write, 3, 100}}, "\xEF\xBB\xBF content"},
+        // The restore's bytes went back; only its length could not be made sure of.
+        {"the length, then the restore's length", {{FileCall::Truncate, 1, 2}}, "old content"},
+        {"the sync, then the restore's sync", {{FileCall::Fsync, 3, 2}}, ""},
+        {"the text's write, then the restore's read", {{FileCall::Write, 3, 1}, {FileCall::Read, 3, 1}},
+         "\xEF\xBB\xBF content"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        for (const auto& name : Listing())
+            fs::remove(Path(name));
+        Put(Path("a.txt"), old);
+        ASSERT_EQ(::link(Path("a.txt").c_str(), Path("b.txt").c_str()), 0);
+        detail::InjectFileFault(c.faults[0].call, c.faults[0].n, EIO, c.faults[0].count);
+        for (std::size_t i = 1; i < c.faults.size(); ++i)
+            detail::AddFileFault(c.faults[i].call, c.faults[i].n, EIO, c.faults[i].count);
+        const std::string message =
+            MessageOf<EWriteError>([&] { WriteWholeFile(U(Path("a.txt")), B("\xEF\xBB\xBF"), B("new")); });
+        EXPECT_TRUE(detail::ClearFileFault());
+        const auto names = Listing();
+        ASSERT_EQ(names.size(), 3u);
+        const std::string& backup = names[1]; // sorts between a.txt and b.txt
+        EXPECT_TRUE(backup.starts_with("a.txt.") && backup.ends_with(".bak")) << backup;
+        EXPECT_EQ(Get(Path(backup)), old);
+        EXPECT_EQ(message, "Stream write error: Input/output error. Původní obsah souboru je uložen v \"" +
+                               Path(backup) + "\"");
+        if (!c.file.empty()) {
+            EXPECT_EQ(Get(Path("a.txt")), c.file);
+        }
+        EXPECT_EQ(Get(Path("b.txt")), Get(Path("a.txt")));
+    }
+}
+
+// A real full disk: the backup fits, the new content does not. The file is put
+// back as it was and no backup is left.
+TEST_F(FilesTest, AFullDiskDuringAnOverwriteInPlaceRestoresTheFile)
+{
+    fs::create_directory(Path("small"));
+    if (::mount("tmpfs", Path("small").c_str(), "tmpfs", 0, "size=64k") != 0)
+        GTEST_SKIP() << "cannot mount a small tmpfs here (" << std::strerror(errno) << ")";
+    mounted_ = Path("small");
+    std::string old;
+    for (int i = 0; old.size() < 16 * 1024; ++i)
+        old += "line " + std::to_string(i) + "\r\n";
+    Put(Path("small/f.txt"), old);
+    ASSERT_EQ(::link(Path("small/f.txt").c_str(), Path("small/g.txt").c_str()), 0);
+    const Bytes tooMuch(256 * 1024, 'n');
+    EXPECT_EQ(MessageOf<EWriteError>([&] { WriteWholeFile(U(Path("small/f.txt")), B("\xFF\xFE"), tooMuch); }),
+              "Stream write error: No space left on device");
+    EXPECT_EQ(Get(Path("small/f.txt")), old);
+    EXPECT_EQ(Stat(Path("small/f.txt")).st_nlink, 2u);
+    EXPECT_EQ(Listing(Path("small")), (std::vector<std::string>{"f.txt", "g.txt"}));
+
+    // What fits is written whole.
+    WriteWholeFile(U(Path("small/f.txt")), {}, B("short"));
+    EXPECT_EQ(Get(Path("small/g.txt")), "short");
+    EXPECT_EQ(Listing(Path("small")), (std::vector<std::string>{"f.txt", "g.txt"}));
+}
+
+// ---------------------------------------------------------------------------
+// Files that report no size
+
+TEST_F(FilesTest, ReadsAKernelFileThatReportsNoSizeToItsEnd)
+{
+    const std::string status = "/proc/self/status";
+    struct stat st{};
+    if (::stat(status.c_str(), &st) != 0)
+        GTEST_SKIP() << "no /proc here";
+    ASSERT_EQ(st.st_size, 0) << "the case this test is about";
+    const Bytes content = ReadWholeFile(U(status));
+    const std::string text(content.begin(), content.end());
+    EXPECT_TRUE(text.starts_with("Name:")) << text;
+    EXPECT_NE(text.find("\nPid:"), std::string::npos);
+    EXPECT_TRUE(text.ends_with("\n"));
+
+    // The size limit holds while reading too: a file that turns out that large is refused.
+    detail::SetFileSizeLimit(64);
+    EXPECT_EQ(MessageOf<EFOpenError>([&] { ReadWholeFile(U(status)); }),
+              "Cannot open file \"/proc/self/status\". File too large");
+    Put(Path("small.txt"), std::string(63, 'x'));
+    EXPECT_EQ(ReadWholeFile(U(Path("small.txt"))).size(), 63u);
+    detail::SetFileSizeLimit(0);
+    EXPECT_EQ(detail::FileSizeLimit(), std::uint64_t{1} << 31);
+}
+
+// ---------------------------------------------------------------------------
+// Names that are not valid UTF-8
+
+TEST_F(FilesTest, ANameThatDoesNotDecodeReachesThatVeryFile)
+{
+    const std::string raw = Path("\xE8" "aj.txt");
+    Put(raw, "x");
+    const std::u16string name = FileNameFromBytes(raw);
+    EXPECT_EQ(ReadWholeFile(name), B("x"));
+    WriteWholeFile(name, {}, B("saved"));
+    EXPECT_EQ(Get(raw), "saved");
+    EXPECT_EQ(Listing(), std::vector<std::string>{"\xE8" "aj.txt"});
+
+    // Messages show the byte as U+FFFD.
+    ASSERT_EQ(::chmod(raw.c_str(), 0444), 0);
+    EXPECT_EQ(MessageOf<EFCreateError>([&] { WriteWholeFile(name, {}, B("no")); }),
+              "Cannot create file \"" + Path("\xEF\xBF\xBD" "aj.txt") + "\". Permission denied");
+    EXPECT_EQ(MessageOf<EFOpenError>([&] { ReadWholeFile(FileNameFromBytes(Path("\xE9" "x.txt"))); }),
+              "Cannot open file \"" + Path("\xEF\xBF\xBD" "x.txt") + "\". No such file or directory");
+    EXPECT_EQ(Get(raw), "saved");
+}
+
+TEST_F(FilesTest, ANameShownWithReplacementCharactersIsMatchedToItsFile)
+{
+    fs::create_directory(Path("sub\xFF"));
+    Put(Path("sub\xFF/\xE8" "aj.txt"), "1");
+    Put(Path("\xE8" "x.txt"), "2");
+    Put(Path("\xE9" "x.txt"), "3");
+    Put(Path("\xEF\xBF\xBD" "y.txt"), "4");
+    const std::u16string shown = u"\uFFFD";
+    const struct {
+        const char* label;
+        std::u16string in;
+        std::string out; // the bytes of the name it becomes
+    } cases[] = {
+        {"folder and file", U(dir_) + u"/sub" + shown + u"/" + shown + u"aj.txt", Path("sub\xFF/\xE8" "aj.txt")},
+        {"relative", u"sub" + shown + u"/" + shown + u"aj.txt", "sub\xFF/\xE8" "aj.txt"},
+        {"a new file in such a folder", u"sub" + shown + u"/new.txt", "sub\xFF/new.txt"},
+        // Two files are shown alike: nothing tells which, the name stays as given.
+        {"ambiguous", shown + u"x.txt", "\xEF\xBF\xBD" "x.txt"},
+        // A name that really holds U+FFFD is that name.
+        {"a real U+FFFD", shown + u"y.txt", "\xEF\xBF\xBD" "y.txt"},
+        {"no match", shown + u"z.txt", "\xEF\xBF\xBD" "z.txt"},
+        {"plain", u"plain.txt", "plain.txt"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FileNameToBytes(ResolveShownFileName(c.in)), c.out) << c.label;
+}
+
+TEST_F(FilesTest, SameFileFollowsNamesAndLinks)
+{
+    Put(Path("a.txt"), "a");
+    Put(Path("other.txt"), "o");
+    ASSERT_EQ(::link(Path("a.txt").c_str(), Path("hard.txt").c_str()), 0);
+    ASSERT_EQ(::symlink("a.txt", Path("soft.txt").c_str()), 0);
+    const struct {
+        std::string a;
+        std::string b;
+        bool same;
+    } cases[] = {
+        {"a.txt", Path("a.txt"), true},
+        {"./sub/../a.txt", "a.txt", true},
+        {"hard.txt", "a.txt", true},
+        {"soft.txt", "a.txt", true},
+        {"other.txt", "a.txt", false},
+        {"missing.txt", "missing.txt", true},
+        {"missing.txt", "a.txt", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SameFile(U(c.a), U(c.b)), c.same) << c.a << " / " << c.b;
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -121,6 +122,12 @@ TEST(BuildEditorText, EveryLineEndsWithABreakUpToItsFirstNul)
     for (const auto& c : cases) {
         const LineList lines(c.lines.begin(), c.lines.end());
         EXPECT_EQ(BuildEditorText(lines), c.text);
+        // Whether anything was cut away is reported, for the save to warn about.
+        bool cut = true;
+        EXPECT_EQ(BuildEditorText(lines, &cut), c.text);
+        const bool hasNul = std::any_of(c.lines.begin(), c.lines.end(),
+                                        [](const std::u16string& line) { return line.find(u'\0') != line.npos; });
+        EXPECT_EQ(cut, hasNul);
     }
 }
 
