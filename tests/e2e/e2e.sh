@@ -99,6 +99,19 @@ files)
   check "with its document" has_window "\\* doc.txt - Ardelka"
   kill "$pid"
 
+  # A name that is not valid UTF-8 reaches that very file, and Save writes it.
+  name=$'\xe8aj.txt'
+  printf 'x' >"$work/$name"
+  start "$name"
+  title=$'\xef\xbf\xbd'"aj\\.txt - Ardelka" # the byte shown as U+FFFD
+  check "a name that is not UTF-8 opens its file" wait_for 40 has_window "$title"
+  w=$(window_named "$title")
+  keys "$w" y ctrl+s
+  printf 'x\r\ny' >"$work/expected.txt"
+  check "Ctrl+S writes that file" wait_for 10 same_bytes "$work/$name" "$work/expected.txt"
+  check "and no file of another name" test ! -e "$work/"$'\xef\xbf\xbd'"aj.txt"
+  kill "$pid"
+
   start absent.txt
   check "a missing file shows its error box" wait_for 40 has_window "ardelka"
   check "before the window is on screen" no_window "absent.txt - Ardelka"

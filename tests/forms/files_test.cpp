@@ -2,12 +2,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QTimer>
 #include <QTemporaryDir>
+#include <fstream>
+#include <iterator>
 
+#include "Dialogs.h"
 #include "Encoding.h"
 #include "Files.h"
 #include "FormFixture.h"
+#include "Unicode.h"
 
 namespace {
 
@@ -380,6 +387,287 @@ TEST_F(FileFormTest, FailingSaveFromTheCloseQuestionKeepsTheWindow)
     EXPECT_EQ(dialogs->History().back().icon, TMsgIcon::Error);
     EXPECT_TRUE(memo()->Modified());
     EXPECT_EQ(Read(path), (Bytes{'x'}));
+}
+
+// ---- Loads that drop characters ----
+
+const QString kDroppedQuestion = QStringLiteral(
+    "Soubor obsahoval znaky, které editor nedokáže zobrazit, a ty byly při otevření vynechány. Uložením budou "
+    "ze souboru odstraněny. Chcete přesto uložit?");
+
+class DroppedFormTest : public FileFormTest {
+protected:
+    // True when the last dialog shown was the question about dropped characters.
+    bool AskedAboutDropped() const
+    {
+        if (dialogs->History().empty())
+            return false;
+        const auto& asked = dialogs->History().back();
+        EXPECT_EQ(asked.caption, TApplication::Instance()->Title());
+        EXPECT_EQ(asked.icon, TMsgIcon::Warning);
+        EXPECT_EQ(asked.buttons, TMsgButtons::YesNo);
+        return asked.kind == "MessageBox" && asked.text == kDroppedQuestion;
+    }
+};
+
+struct DroppedCase {
+    const char* label;
+    Bytes original;
+    Bytes saved; // what Save writes when the answer is Yes
+};
+
+const DroppedCase kDroppedCases[] = {
+    // The cut line loses its break too: the next line follows it.
+    {"a NUL cuts its line", {'a', 'b', 'c', 0, 'd', 'e', 'f', '\r', '\n', 'g', 'h', 'i', '\r', '\n'},
+     {'a', 'b', 'c', '\r', '\n', 'g', 'h', 'i'}},
+    {"a NUL in UTF-16", {0xFF, 0xFE, 'a', 0, 0, 0, 'b', 0}, {0xFF, 0xFE, 'a', 0}},
+    {"an odd last byte of UTF-16", {0xFE, 0xFF, 0, 'a', 'b'}, {0xFE, 0xFF, 0, 'a', 0, '\r', 0, '\n'}},
+};
+
+TEST_F(DroppedFormTest, SaveOntoTheFileAsksFirstAndNoWritesNothing)
+{
+    for (const DroppedCase& c : kDroppedCases) {
+        SCOPED_TRACE(c.label);
+        const QString path = Write(QStringLiteral("dropped.txt"), c.original);
+        ASSERT_EQ(Open(path), "");
+        EXPECT_EQ(form->FDroppedFrom, path);
+
+        // No: nothing written, and the question comes again.
+        for (int round = 0; round < 2; ++round) {
+            dialogs->ScriptMessageBox(TModalResult::No);
+            ASSERT_EQ(Attempt([&] { form->FileSave->Execute(); }), "");
+            EXPECT_TRUE(AskedAboutDropped());
+            EXPECT_EQ(Read(path), c.original);
+            EXPECT_FALSE(memo()->Modified());
+        }
+        // Through the close question: No to the drop keeps the window and the marker.
+        Type("!");
+        dialogs->ScriptMessageBox(TModalResult::Yes);
+        dialogs->ScriptMessageBox(TModalResult::No);
+        EXPECT_FALSE(form->close());
+        EXPECT_TRUE(AskedAboutDropped());
+        EXPECT_EQ(Read(path), c.original);
+        EXPECT_TRUE(memo()->Modified()) << "the marker stays";
+        EXPECT_EQ(caption(), QStringLiteral("* dropped.txt - Ardelka"));
+        Key(Qt::Key_Backspace);
+
+        // Yes: written as the editor holds it; the file no longer holds what was dropped.
+        dialogs->ScriptMessageBox(TModalResult::Yes);
+        ASSERT_EQ(Attempt([&] { form->FileSave->Execute(); }), "");
+        EXPECT_TRUE(AskedAboutDropped());
+        EXPECT_EQ(Read(path), c.saved);
+        dialogs->ClearHistory();
+        ASSERT_EQ(Attempt([&] { form->FileSave->Execute(); }), "");
+        EXPECT_TRUE(dialogs->History().empty()) << "asked once";
+        EXPECT_TRUE(dialogs->AllUsed());
+    }
+}
+
+TEST_F(DroppedFormTest, SaveAsAsksOnlyOntoThatFile)
+{
+    const DroppedCase& c = kDroppedCases[0];
+    const QString path = Write(QStringLiteral("dropped.txt"), c.original);
+    ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(Path(QStringLiteral("link.txt"))).constData()),
+              0);
+    ASSERT_EQ(Open(path), "");
+
+    // Onto the same file under another spelling, and through its second name.
+    for (const QString& same : {Path(QStringLiteral("./sub/../dropped.txt")), Path(QStringLiteral("link.txt"))}) {
+        SCOPED_TRACE(same.toStdString());
+        dialogs->ScriptSaveFile(same);
+        dialogs->ScriptMessageBox(TModalResult::No);
+        ASSERT_EQ(Attempt([&] { form->FileSaveAs1->Execute(); }), "");
+        EXPECT_TRUE(AskedAboutDropped());
+        EXPECT_EQ(form->FFileName, path) << "No changes nothing";
+        EXPECT_EQ(Read(path), c.original);
+    }
+
+    // Elsewhere: no question; and Save there asks nothing either.
+    const QString other = Path(QStringLiteral("other.txt"));
+    dialogs->ClearHistory();
+    dialogs->ScriptSaveFile(other);
+    ASSERT_EQ(Attempt([&] { form->FileSaveAs1->Execute(); }), "");
+    ASSERT_EQ(Attempt([&] { form->FileSave->Execute(); }), "");
+    EXPECT_EQ(dialogs->History().size(), 1u);
+    EXPECT_EQ(Read(other), c.saved);
+    EXPECT_EQ(Read(path), c.original);
+
+    // Back onto the file that lost characters: asked again; Yes writes it (with the mark, as Save As does).
+    dialogs->ScriptSaveFile(path);
+    dialogs->ScriptMessageBox(TModalResult::Yes);
+    ASSERT_EQ(Attempt([&] { form->FileSaveAs1->Execute(); }), "");
+    EXPECT_TRUE(AskedAboutDropped());
+    Bytes withMark{0xEF, 0xBB, 0xBF};
+    withMark.insert(withMark.end(), c.saved.begin(), c.saved.end());
+    EXPECT_EQ(Read(path), withMark);
+    EXPECT_TRUE(form->FDroppedFrom.isEmpty());
+    EXPECT_TRUE(dialogs->AllUsed());
+}
+
+TEST_F(DroppedFormTest, NewAndTheNextLoadForgetTheDrop)
+{
+    const QString dropped = Write(QStringLiteral("dropped.txt"), kDroppedCases[0].original);
+    const QString clean = Write(QStringLiteral("clean.txt"), {'o', 'k'});
+    const struct {
+        const char* label;
+        std::function<void()> after;
+    } routes[] = {
+        {"New", [&] { form->New1->Click(); }},
+        {"the next load", [&] { ASSERT_EQ(Open(clean), ""); }},
+    };
+    for (const auto& r : routes) {
+        SCOPED_TRACE(r.label);
+        Write(QStringLiteral("dropped.txt"), kDroppedCases[0].original);
+        ASSERT_EQ(Open(dropped), "");
+        ASSERT_FALSE(form->FDroppedFrom.isEmpty());
+        r.after();
+        EXPECT_TRUE(form->FDroppedFrom.isEmpty());
+        dialogs->ClearHistory();
+        Type("new");
+        dialogs->ScriptSaveFile(dropped);
+        ASSERT_EQ(Attempt([&] { form->FileSaveAs1->Execute(); }), "");
+        EXPECT_TRUE(dialogs->History().size() == 1u && dialogs->History()[0].kind == "SaveFile");
+        EXPECT_NE(Read(dropped), kDroppedCases[0].original);
+    }
+
+    // A failed load leaves the earlier document, and its record, in place.
+    Write(QStringLiteral("dropped.txt"), kDroppedCases[0].original);
+    ASSERT_EQ(Open(dropped), "");
+    ASSERT_TRUE(QDir().mkdir(Path(QStringLiteral("folder"))));
+    EXPECT_NE(Open(Path(QStringLiteral("folder"))), "");
+    EXPECT_EQ(form->FDroppedFrom, dropped);
+}
+
+TEST_F(DroppedFormTest, ACleanFileIsNeverAsked)
+{
+    const Bytes cleanFiles[] = {
+        {'a', '\r', '\n', 'b'},
+        {0xFF, 0xFE, 'a', 0, '\n', 0},
+        {0xEF, 0xBB, 0xBF, 0xEF, 0xBB, 0xBF, 'x'}, // a second mark is kept as a character
+        {},
+    };
+    for (const Bytes& bytes : cleanFiles) {
+        const QString path = Write(QStringLiteral("clean.txt"), bytes);
+        ASSERT_EQ(Open(path), "");
+        EXPECT_TRUE(form->FDroppedFrom.isEmpty());
+        dialogs->ClearHistory();
+        ASSERT_EQ(Attempt([&] { form->FileSave->Execute(); }), "");
+        dialogs->ScriptSaveFile(path);
+        ASSERT_EQ(Attempt([&] { form->FileSaveAs1->Execute(); }), "");
+        EXPECT_EQ(dialogs->History().size(), 1u) << "only the save dialog";
+    }
+}
+
+// ---- File names that are not valid UTF-8 ----
+
+class ByteNameFormTest : public FileFormTest {
+protected:
+    // A file whose name is the given bytes, in the scratch folder; returns its path as the program holds it.
+    QString WriteRaw(const std::string& name, const std::string& content) const
+    {
+        const std::string raw = Raw(name);
+        std::ofstream out(raw, std::ios::binary | std::ios::trunc);
+        out << content;
+        EXPECT_TRUE(out.good());
+        return ToQString(ardelka::FileNameFromBytes(raw));
+    }
+    std::string Raw(const std::string& name) const { return dir.path().toStdString() + "/" + name; }
+    static std::string Content(const std::string& raw)
+    {
+        std::ifstream in(raw, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    // The names in the scratch folder, as bytes.
+    std::vector<std::string> Names() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path().toStdString()))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+};
+
+TEST_F(ByteNameFormTest, CommandLineNameOpensAndSavesThatVeryFile)
+{
+    form.reset();
+    const QString path = WriteRaw("\xE8" "aj.txt", "x");
+    Create({path});
+    EXPECT_EQ(caption(), QStringLiteral("\uFFFDaj.txt - Ardelka"));
+    EXPECT_EQ(text(), u"x\r\n");
+    Type("y");
+    EXPECT_EQ(caption(), QStringLiteral("* \uFFFDaj.txt - Ardelka"));
+    Key(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_TRUE(dialogs->History().empty());
+    EXPECT_EQ(Content(Raw("\xE8" "aj.txt")), "x\r\ny");
+    EXPECT_EQ(Names(), std::vector<std::string>{"\xE8" "aj.txt"});
+    EXPECT_EQ(caption(), QStringLiteral("\uFFFDaj.txt - Ardelka"));
+
+    // Save As to another such name writes exactly that name.
+    const QString other = ToQString(ardelka::FileNameFromBytes(Raw("\xE9" "\xFF.txt")));
+    dialogs->ScriptSaveFile(other);
+    ASSERT_EQ(Attempt([&] { form->FileSaveAs1->Execute(); }), "");
+    EXPECT_EQ(Content(Raw("\xE9" "\xFF.txt")), "\xEF\xBB\xBFx\r\ny");
+    EXPECT_EQ(Names(), (std::vector<std::string>{"\xE8" "aj.txt", "\xE9" "\xFF.txt"}));
+    EXPECT_EQ(caption(), QStringLiteral("\uFFFD\uFFFD.txt - Ardelka"));
+    EXPECT_EQ(form->FileOpen1->Dialog.FileName, other);
+
+    // And the open dialog's name goes the same way.
+    dialogs->ScriptOpenFile(path);
+    ASSERT_EQ(Attempt([&] { form->FileOpen1->Execute(); }), "");
+    EXPECT_EQ(text(), u"x\r\ny\r\n");
+    EXPECT_EQ(form->FFileName, path);
+}
+
+TEST_F(ByteNameFormTest, ErrorTextsShowTheReplacementCharacter)
+{
+    form.reset();
+    const QString missing = ToQString(ardelka::FileNameFromBytes(Raw("\xE8" "x.txt")));
+    const QString shown = dir.path() + QStringLiteral("/\uFFFDx.txt");
+    Create({missing}, false);
+    dialogs->ScriptMessageBox(TModalResult::Ok);
+    form->ShowForm();
+    ASSERT_EQ(dialogs->History().size(), 1u);
+    EXPECT_EQ(dialogs->History()[0].text, "Cannot open file \"" + shown + "\". No such file or directory.");
+    EXPECT_EQ(caption(), QStringLiteral("\uFFFDx.txt - Ardelka"));
+
+    // Save creates the file of that very name.
+    Type("new");
+    Key(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(Content(Raw("\xE8" "x.txt")), "new");
+    EXPECT_EQ(Names(), std::vector<std::string>{"\xE8" "x.txt"});
+
+    ASSERT_EQ(chmod(Raw("\xE8" "x.txt").c_str(), 0444), 0);
+    Type("!");
+    dialogs->ScriptMessageBox(TModalResult::Ok);
+    Key(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(dialogs->History().back().text, "Cannot create file \"" + shown + "\". Permission denied.");
+    EXPECT_EQ(Content(Raw("\xE8" "x.txt")), "new");
+}
+
+// Qt's file dialog lists no such name at all; it can only propose the current
+// file's name, shown with U+FFFD. Accepted as proposed, it leads back to that very file.
+TEST_F(ByteNameFormTest, TheSaveDialogGivesBackTheFileItProposed)
+{
+    const QString path = WriteRaw("\xE8" "aj.txt", "x");
+    TQtDialogs real;
+    for (const bool open : {false, true}) {
+        SCOPED_TRACE(open ? "open" : "save");
+        TFileDialogSettings settings;
+        settings.FileName = path;
+        QString proposed;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (dialog == nullptr)
+                return;
+            proposed = dialog->selectedFiles().value(0);
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+        ASSERT_TRUE(open ? real.OpenFile(form.get(), settings) : real.SaveFile(form.get(), settings));
+        EXPECT_EQ(proposed, dir.path() + QStringLiteral("/\uFFFDaj.txt"));
+        EXPECT_EQ(settings.FileName, path);
+    }
+    EXPECT_EQ(Names(), std::vector<std::string>{"\xE8" "aj.txt"});
 }
 
 } // namespace
