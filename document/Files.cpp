@@ -630,7 +630,7 @@ Bytes ReadWholeFile(std::u16string_view fileName)
             ThrowReadError(0);
         done += n;
     }
-    // The size is only what the file reports: the kernel's own files (/proc, /sys)
+    // The size is only what the file reports: the kernel's own files under /proc
     // report 0 and still have content, and a file may grow while it is read. Read
     // on to the end; for an ordinary file this is one read that finds the end.
     std::uint8_t probe[4096];
@@ -640,8 +640,10 @@ Bytes ReadWholeFile(std::u16string_view fileName)
             break;
         if (done + n >= limit)
             ThrowOpenError(fileName, EFBIG);
+        // Doubling, but never past the limit, where the read stops anyway.
         if (buffer.capacity() < done + n)
-            buffer.reserve(std::max(done + n, buffer.capacity() * 2));
+            buffer.reserve(static_cast<std::size_t>(
+                std::min<std::uint64_t>(std::max(done + n, buffer.capacity() * 2), limit)));
         buffer.insert(buffer.end(), probe, probe + n);
         done += n;
     }
