@@ -445,6 +445,22 @@ TEST_F(FilesTest, AFailedOverwriteInPlaceRestoresTheOldFile)
     }
 }
 
+// The other file overwritten in place, one whose owner a new file could not keep:
+// a failed write of its text puts it back the same way.
+TEST_F(FilesTest, AFailedOverwriteOfAFileWithAnotherOwnerRestoresIt)
+{
+    Put(Path("f.txt"), "old content");
+    const ino_t inode = Stat(Path("f.txt")).st_ino;
+    detail::InjectFileFault(FileCall::Chown, 1, EPERM);
+    detail::AddFileFault(FileCall::Write, 3, ENOSPC); // the backup, the mark, then the text
+    EXPECT_EQ(MessageOf<EWriteError>([&] { WriteWholeFile(U(Path("f.txt")), B("\xEF\xBB\xBF"), B("new")); }),
+              "Stream write error: No space left on device");
+    EXPECT_TRUE(detail::ClearFileFault());
+    EXPECT_EQ(Get(Path("f.txt")), "old content");
+    EXPECT_EQ(Stat(Path("f.txt")).st_ino, inode);
+    EXPECT_EQ(Listing(), std::vector<std::string>{"f.txt"});
+}
+
 // Only when copying the backup back fails too does the backup stay, and the
 // message says where the old content is.
 TEST_F(FilesTest, AFailedRestoreKeepsTheBackupAndNamesIt)
