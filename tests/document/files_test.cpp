@@ -474,7 +474,7 @@ TEST_F(FilesTest, AFailedRestoreKeepsTheBackupAndNamesIt)
     const struct {
         const char* label;
         std::vector<Fault> faults;
-        // The file's bytes afterwards; empty: not checked.
+        // The file's bytes afterwards.
         std::string file;
     } cases[] = {
         // The text's write fails, and so does every write after it: the new mark went over
@@ -482,7 +482,7 @@ TEST_F(FilesTest, AFailedRestoreKeepsTheBackupAndNamesIt)
         {"the text's write, then the restore's write", {{FileCall::Write, 3, 100}}, "\xEF\xBB\xBF content"},
         // The restore's bytes went back; only its length could not be made sure of.
         {"the length, then the restore's length", {{FileCall::Truncate, 1, 2}}, "old content"},
-        {"the sync, then the restore's sync", {{FileCall::Fsync, 3, 2}}, ""},
+        {"the sync, then the restore's sync", {{FileCall::Fsync, 3, 2}}, "old content"},
         {"the text's write, then the restore's read", {{FileCall::Write, 3, 1}, {FileCall::Read, 3, 1}},
          "\xEF\xBB\xBF content"},
     };
@@ -505,9 +505,7 @@ TEST_F(FilesTest, AFailedRestoreKeepsTheBackupAndNamesIt)
         EXPECT_EQ(Get(Path(backup)), old);
         EXPECT_EQ(message, "Stream write error: Input/output error. Původní obsah souboru je uložen v \"" +
                                Path(backup) + "\"");
-        if (!c.file.empty()) {
-            EXPECT_EQ(Get(Path("a.txt")), c.file);
-        }
+        EXPECT_EQ(Get(Path("a.txt")), c.file);
         EXPECT_EQ(Get(Path("b.txt")), Get(Path("a.txt")));
     }
 }
