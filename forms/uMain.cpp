@@ -167,7 +167,8 @@ QString TimeSeparator()
 bool NameDoesNotExist(const QString& fileName)
 {
     std::error_code error;
-    const auto status = std::filesystem::symlink_status(std::filesystem::path(FileNameToBytes(ToU16(fileName))), error);
+    const std::filesystem::path path(FileNameToBytes(ToU16(fileName)));
+    const auto status = std::filesystem::symlink_status(path, error);
     return status.type() == std::filesystem::file_type::not_found;
 }
 
@@ -452,10 +453,8 @@ bool TfrmMain::OntoDroppedFile(const QString& fileName) const
     return !FDroppedFrom.isEmpty() && SameFile(ToU16(fileName), ToU16(FDroppedFrom));
 }
 
-bool TfrmMain::ConfirmDroppedLoss(const QString& fileName)
+bool TfrmMain::ConfirmDroppedLoss()
 {
-    if (!OntoDroppedFile(fileName))
-        return true;
     return App().Dialogs().MessageBox(
                this, App().Title(),
                QStringLiteral("Soubor obsahoval znaky, které editor nedokáže zobrazit, a ty byly při otevření "
@@ -480,12 +479,12 @@ void TfrmMain::FileSaveExecute()
         withoutMark = std::make_unique<TUTF8Encoding>(false);
         encoding = withoutMark.get();
     }
-    if (!ConfirmDroppedLoss(FFileName))
+    const bool ontoDropped = OntoDroppedFile(FFileName);
+    if (ontoDropped && !ConfirmDroppedLoss())
         return;
     const std::u16string text = Memo1->Text();
     if (!ConfirmAnsiLoss(encoding, text))
         return;
-    const bool ontoDropped = OntoDroppedFile(FFileName);
     SaveToFile(FFileName, encoding, text);
     if (ontoDropped)
         FDroppedFrom.clear(); // the file no longer holds what was dropped
@@ -502,12 +501,12 @@ void TfrmMain::FileSaveAs1Accept()
 {
     // Asked before anything changes, so that No leaves the document as it was.
     const QString chosen = FileSaveAs1->Dialog.FileName;
-    if (!ConfirmDroppedLoss(chosen))
+    const bool ontoDropped = OntoDroppedFile(chosen);
+    if (ontoDropped && !ConfirmDroppedLoss())
         return;
     const std::u16string text = Memo1->Text();
     if (!ConfirmAnsiLoss(FEncoding, text))
         return;
-    const bool ontoDropped = OntoDroppedFile(chosen);
     SetFileName(chosen);
     if (FEncoding == nullptr)
         FEncoding = TEncoding::ANSI();

@@ -94,9 +94,10 @@ private:
     void SaveToFile(const QString& fileName, const ardelka::TEncoding* encoding, std::u16string_view text);
     // False when the user declines to save text that ANSI cannot hold.
     bool ConfirmAnsiLoss(const ardelka::TEncoding* encoding, std::u16string_view text);
+    // True when fileName is the file whose load dropped characters.
     bool OntoDroppedFile(const QString& fileName) const;
-    // False when the user declines to write over the file whose load dropped characters.
-    bool ConfirmDroppedLoss(const QString& fileName);
+    // False when the user declines to write that file without the dropped characters.
+    bool ConfirmDroppedLoss();
 
     std::vector<QString> params_;
 };

@@ -75,8 +75,9 @@ bool RunFileDialog(QWidget* owner, TFileDialogSettings& settings, QFileDialog::A
     }
     followFilter(dialog.selectedNameFilter());
     QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, followFilter);
-    // Qt shows and returns each byte of a name that does not decode as U+FFFD;
-    // the name chosen is matched back to the file that is shown that way.
+    // Qt lists no name that does not decode, and a proposed one can only be shown
+    // with U+FFFD for each such byte; the name that comes back is matched to the
+    // file it shows, so that the dialog never leads to a file of another name.
     if (!settings.FileName.isEmpty())
         dialog.selectFile(ToQString(ardelka::ShownText(ToU16(settings.FileName))));
 
