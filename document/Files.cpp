@@ -413,6 +413,7 @@ bool RestoreFromBackup(const std::string& target, const std::string& backupPath)
         SyncFile(out.get());
         return out.Close() == 0;
     } catch (...) {
+        // Whatever went wrong, the file cannot be trusted: the caller keeps the backup.
         return false;
     }
 }

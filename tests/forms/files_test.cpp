@@ -540,14 +540,18 @@ TEST_F(DroppedFormTest, NewAndTheNextLoadForgetTheDrop)
 
 TEST_F(DroppedFormTest, ACleanFileIsNeverAsked)
 {
-    const Bytes cleanFiles[] = {
-        {'a', '\r', '\n', 'b'},
-        {0xFF, 0xFE, 'a', 0, '\n', 0},
-        {0xEF, 0xBB, 0xBF, 0xEF, 0xBB, 0xBF, 'x'}, // a second mark is kept as a character
-        {},
+    const struct {
+        const char* label;
+        Bytes bytes;
+    } cleanFiles[] = {
+        {"UTF-8", {'a', '\r', '\n', 'b'}},
+        {"UTF-16 of even length", {0xFF, 0xFE, 'a', 0, '\n', 0}},
+        {"a second mark, kept as a character", {0xEF, 0xBB, 0xBF, 0xEF, 0xBB, 0xBF, 'x'}},
+        {"empty", {}},
     };
-    for (const Bytes& bytes : cleanFiles) {
-        const QString path = Write(QStringLiteral("clean.txt"), bytes);
+    for (const auto& c : cleanFiles) {
+        SCOPED_TRACE(c.label);
+        const QString path = Write(QStringLiteral("clean.txt"), c.bytes);
         ASSERT_EQ(Open(path), "");
         EXPECT_TRUE(form->FDroppedFrom.isEmpty());
         dialogs->ClearHistory();
