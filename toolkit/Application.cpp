@@ -15,7 +15,16 @@ TApplication::TApplication(int& argc, char** argv)
     title_ = ToQString(ardelka::ApplicationTitle(ToU16(QCoreApplication::applicationFilePath())));
 }
 
-TApplication::~TApplication() = default;
+TApplication::~TApplication()
+{
+    for (const QPointer<QWidget>& window : ownedWindows_)
+        delete window.data();
+}
+
+void TApplication::OwnWindow(QWidget* window)
+{
+    ownedWindows_.emplace_back(window);
+}
 
 TApplication* TApplication::Instance() { return qobject_cast<TApplication*>(QCoreApplication::instance()); }
 

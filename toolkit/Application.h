@@ -2,8 +2,10 @@
 // The application object: title, the dialogs, and the error box for every
 // exception that reaches the event loop, after which the loop goes on.
 #include <QApplication>
+#include <QPointer>
 #include <exception>
 #include <memory>
+#include <vector>
 
 #include "Dialogs.h"
 
@@ -32,7 +34,11 @@ public:
 
     static TApplication* Instance();
 
+    // Takes a window made without an owner window; the application frees it when it ends.
+    void OwnWindow(QWidget* window);
+
 private:
     QString title_;
     std::unique_ptr<TDialogs> dialogs_;
+    std::vector<QPointer<QWidget>> ownedWindows_;
 };
