@@ -1,4 +1,5 @@
 // Ardelka's entry: keep the command line, create the main window, run until it closes.
+#include <QIcon>
 #include <QString>
 #include <vector>
 
@@ -62,6 +63,9 @@ int main(int argc, char** argv)
     char* qtArgv[] = {argv[0], nullptr};
     TApplication application(qtArgc, qtArgv);
     application.LoadTranslations();
+    // The icon of every window and of the task bar; the desktop entry names the program for the window system.
+    application.setWindowIcon(QIcon(QStringLiteral(":/images/ardelka.ico")));
+    QGuiApplication::setDesktopFileName(QStringLiteral("ardelka"));
     TfrmMain frmMain(std::move(params));
     frmMain.ShowForm(StartState());
     return application.exec();
