@@ -99,6 +99,9 @@ const MenuRow kMenuRows[] = {
     {1, "About1", "O programu...", 0, nullptr, true},
 };
 
+// The About window's logo, stored with the window's description.
+const QString kAboutLogo = QStringLiteral(":/forms/AboutLogo.bmp");
+
 const QString kFileFilter = QStringLiteral("Textové soubory|*.txt|Všechny soubory|*.*");
 const QString kDefaultExt = QStringLiteral(".txt");
 
@@ -294,6 +297,27 @@ void TfrmMain::CreateComponents()
     DialogPrintDlg1->OnUpdate = [this] { DialogPrintDlg1Update(); };
     OnShow = [this] { FormShow(); };
     OnCloseQuery = [this](bool& canClose) { FormCloseQuery(canClose); };
+
+    AboutBox1 = new TAboutBox(this);
+    AboutBox1->SetLogoPicture(QPixmap(kAboutLogo));
+    AboutBox1->SetProductName(QStringLiteral("Ardelka"));
+    AboutBox1->SetYourCompanyName(QStringLiteral("Kavrin"));
+    AboutBox1->SetOtherTM(true);
+    AboutBox1->SetOtherText(QStringLiteral(
+        "Ardelka je malý a rychlý editor prostého textu, který pozná kódování souboru a uloží jej tak, jak jej našel."));
+    AboutBox1->SetFormCaption(QStringLiteral("O aplikaci Ardelka"));
+    AboutBox1->SetRegistredFrom(2011);
+    AboutBox1->SetRegistredUpto(2026);
+    AboutBox1->SetShowModal(false);
+    AboutBox1->SetInfBtn(false);
+    AboutBox1->SetWWWBtn(true);
+    AboutBox1->SetInfBtnCaption(QStringLiteral("&Informace..."));
+    AboutBox1->SetWWWBtnCaption(QStringLiteral("Web aplikace"));
+    AboutBox1->SetURL(QStringLiteral("https://ardelka.example.com/"));
+    About1->OnClick = [this] { About1Click(); };
+
+    RzVersionInfo1 = new TVersionInfo(this);
+    RzVersionInfo1->Loaded();
 
     MainMenu1->Attach(menuBar());
     SetCommandSources(MainMenu1, ActionList1);
@@ -615,4 +639,13 @@ void TfrmMain::DialogPrintDlg1Accept()
 {
     App().Dialogs().MessageBox(this, App().Title(), QStringLiteral("Not implemented"), TMsgIcon::None,
                                TMsgButtons::Ok);
+}
+
+// ---- About ----
+
+void TfrmMain::About1Click()
+{
+    AboutBox1->SetOther(ToQString(VersionLine(RzVersionInfo1->MajorVersion(), RzVersionInfo1->MinorVersion(),
+                                              RzVersionInfo1->Release(), RzVersionInfo1->Build())));
+    AboutBox1->SetShowModal(true);
 }

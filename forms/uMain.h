@@ -5,11 +5,13 @@
 #include <string_view>
 #include <vector>
 
+#include "AboutBox.h"
 #include "Actions.h"
 #include "Encoding.h"
 #include "Forms.h"
 #include "Memo.h"
 #include "Menus.h"
+#include "VersionInfo.h"
 
 class TfrmMain : public TForm {
     Q_OBJECT
@@ -48,6 +50,8 @@ public:
     TAction* GoToLine = nullptr;
     TPrintDlg* DialogPrintDlg1 = nullptr;
     TFilePrintSetup* FilePrintSetup1 = nullptr;
+    TAboutBox* AboutBox1 = nullptr;
+    TVersionInfo* RzVersionInfo1 = nullptr;
 
     // Document state.
     QString FFileName;
@@ -80,6 +84,7 @@ public:
     void DialogFontEdit1Accept();
     void DialogPrintDlg1Accept();
     void DialogPrintDlg1Update();
+    void About1Click();
 
     QString EncodingDisplayName() const;
 
