@@ -7,6 +7,7 @@ ARDELKA_PACKAGES=(
   qt6-base-dev libgl-dev qt6-translations-l10n
   fonts-dejavu-core
   xvfb xauth xdotool x11-utils imagemagick
+  desktop-file-utils dpkg-dev binutils-mingw-w64-x86-64
 )
 
 ardelka_install_missing() {

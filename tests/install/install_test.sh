@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# Checks of the installed program. Usage: install_test.sh CHECK BUILD-DIR TOOL
+#   tree     TOOL is cmake:  `cmake --install` into a temporary prefix gives exactly the expected files
+#   deb      TOOL is cpack:  `cpack -G DEB` gives a package with those files and the run-time dependencies
+#   windres  TOOL is windres: the Windows resource script compiles, with icon, version and manifest
+set -u
+check=$1
+build=$2
+tool=$3
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+
+fail() { echo "FAILED: $*"; failures=$((failures + 1)); }
+ok() { echo "ok: $*"; }
+
+# The files an installation holds, relative to its prefix.
+expected_files() {
+  echo bin/ardelka
+  echo share/applications/ardelka.desktop
+  for size in 128 96 72 64 48 32 24 16; do
+    echo "share/icons/hicolor/${size}x${size}/apps/ardelka.png"
+  done
+}
+
+same_list() { # description, expected file, actual file
+  if diff -u "$2" "$3"; then ok "$1"; else fail "$1"; fi
+}
+
+case "$check" in
+tree)
+  "$tool" --install "$build" --prefix "$work/prefix" >"$work/install.log" 2>&1 || { cat "$work/install.log"; fail "cmake --install"; }
+  expected_files | sort >"$work/expected"
+  (cd "$work/prefix" && find . -type f -o -type l | sed 's|^\./||' | sort) >"$work/actual"
+  same_list "the installed files" "$work/expected" "$work/actual"
+  [ -x "$work/prefix/bin/ardelka" ] && ok "the program is executable" || fail "the program is not executable"
+  if desktop-file-validate "$work/prefix/share/applications/ardelka.desktop"; then
+    ok "the desktop entry is valid"
+  else
+    fail "desktop-file-validate"
+  fi
+  for size in 128 96 72 64 48 32 24 16; do
+    got=$(identify -format '%wx%h' "$work/prefix/share/icons/hicolor/${size}x${size}/apps/ardelka.png" 2>&1)
+    [ "$got" = "${size}x${size}" ] && ok "icon ${size}x${size}" || fail "icon ${size}x${size} is $got"
+  done
+  ;;
+deb)
+  (cd "$build" && "$tool" -G DEB -B "$work/package" >"$work/cpack.log" 2>&1) || { cat "$work/cpack.log"; fail "cpack"; }
+  deb=$(ls "$work"/package/*.deb 2>/dev/null | head -1)
+  if [ -z "$deb" ]; then
+    fail "no package was made"
+  else
+    expected_files | sed 's|^|usr/|' | sort >"$work/expected"
+    dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sed 's|^\./||' | sort >"$work/actual"
+    same_list "the package's files" "$work/expected" "$work/actual"
+    [ "$(dpkg-deb -f "$deb" Package)" = ardelka ] && ok "package name" || fail "package name"
+    [ "$(dpkg-deb -f "$deb" Version)" = 1.0.0.3 ] && ok "package version" || fail "package version"
+    depends=$(dpkg-deb -f "$deb" Depends)
+    for library in 'libqt6core6' 'libqt6gui6' 'libqt6widgets6' 'libicu[0-9]+'; do
+      if echo "$depends" | grep -Eq "(^|, )$library( |,|$)"; then ok "depends on $library"
+      else fail "no dependency on $library in: $depends"; fi
+    done
+  fi
+  ;;
+windres)
+  script="$build/app/ardelka.rc"
+  # Only the preprocessor of the host is needed: the script includes no Windows headers.
+  pp=(--preprocessor=cpp --preprocessor-arg=-P)
+  "$tool" "${pp[@]}" -i "$script" -O coff -o "$work/ardelka.res.o" || fail "compiling to an object file"
+  "$tool" "${pp[@]}" -i "$script" -O res -o "$work/ardelka.res" || fail "compiling to a resource file"
+  "$tool" -i "$work/ardelka.res" -O rc >"$work/back.rc" 2>&1 || fail "reading the resources back"
+  expect() { # description, extended regular expression
+    grep -Eq "$2" "$work/back.rc" && ok "$1" || fail "$1"
+  }
+  expect "the icon group MAINICON" '^"MAINICON" 14 '
+  expect "eight images in it" 'Has 8 elements'
+  [ "$(grep -c 'RT_ICON \*/' "$work/back.rc")" = 8 ] && ok "eight icon images" || fail "eight icon images"
+  [ "$(grep -Ec '", 1, 32, ' "$work/back.rc")" = 8 ] && ok "all of 32-bit colour" || fail "all of 32-bit colour"
+  expect "file version 1.0.0.3" '^ FILEVERSION 1, 0, 0, 3$'
+  expect "product version 1.0.0.0" '^ PRODUCTVERSION 1, 0, 0, 0$'
+  expect "the manifest, identifier 1" '^1 24 '
+  expect "per-monitor awareness in it" 'PerMonitorV2'
+  ;;
+*)
+  echo "unknown check $check"; exit 2 ;;
+esac
+
+[ $failures -eq 0 ] || { echo "$failures check(s) failed"; exit 1; }
