@@ -41,6 +41,9 @@ no_window() { [ -z "$(window_named "$1")" ]; }
 gone() { ! kill -0 "$1" 2>/dev/null; }
 alive() { kill -0 "$1" 2>/dev/null; }
 same_bytes() { cmp -s "$1" "$2"; }
+# The sizes of a window's icons, as "128x128 96x96 ...".
+icon_sizes() { xprop -id "$1" _NET_WM_ICON 2>/dev/null | sed -n 's/^.*Icon (\([0-9]*\) x \([0-9]*\)).*$/\1x\2/p' | tr '\n' ' '; }
+has_icons() { [ "$(icon_sizes "$1")" = "$2" ]; }
 
 start() { # args...
   (cd "$work" && exec env QT_QPA_PLATFORM=xcb DISPLAY=$display "$app" "$@") >"$work/app.log" 2>&1 &
@@ -118,6 +121,26 @@ files)
   e=$(window_named "ardelka")
   keys "$e" Return
   check "then the window shows the name" wait_for 10 has_window "absent.txt - Ardelka"
+  kill "$pid"
+  ;;
+about)
+  start
+  check "the window opens" wait_for 40 has_window "Bez názvu - Ardelka"
+  w=$(window_named "Bez názvu - Ardelka")
+  check "it carries the program's icon in eight sizes" \
+    has_icons "$w" "128x128 96x96 72x72 64x64 48x48 32x32 24x24 16x16 "
+  keys "$w" alt+v o
+  check "Help, About shows the About window" wait_for 10 has_window "O aplikaci Ardelka"
+  a=$(window_named "O aplikaci Ardelka")
+  check "it has its design size" bash -c "xwininfo -id $a | grep -q 'Width: 632' && xwininfo -id $a | grep -q 'Height: 403'"
+  keys "$a" Escape
+  check "Esc closes it" wait_for 10 no_window "O aplikaci Ardelka"
+  keys "$w" alt+v o
+  check "About shows it again" wait_for 10 has_window "O aplikaci Ardelka"
+  a=$(window_named "O aplikaci Ardelka")
+  keys "$a" Return
+  check "Enter presses OK, which closes it" wait_for 10 no_window "O aplikaci Ardelka"
+  check "and the program goes on" alive "$pid"
   kill "$pid"
   ;;
 *)
