@@ -1,9 +1,13 @@
 #include "AboutFrm.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QUrl>
 
 #ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
 #include <windows.h>
 #include <shellapi.h>
 #endif

@@ -298,6 +298,8 @@ void TfrmMain::CreateComponents()
     OnShow = [this] { FormShow(); };
     OnCloseQuery = [this](bool& canClose) { FormCloseQuery(canClose); };
 
+    // In their stored order: ShowModal False fills the still hidden About window
+    // once, before the button settings that reach it at once.
     AboutBox1 = new TAboutBox(this);
     AboutBox1->SetLogoPicture(QPixmap(kAboutLogo));
     AboutBox1->SetProductName(QStringLiteral("Ardelka"));
@@ -316,6 +318,7 @@ void TfrmMain::CreateComponents()
     AboutBox1->SetURL(QStringLiteral("https://ardelka.example.com/"));
     About1->OnClick = [this] { About1Click(); };
 
+    // Reads the version when created and once more with the window's settings applied.
     RzVersionInfo1 = new TVersionInfo(this);
     RzVersionInfo1->Loaded();
 

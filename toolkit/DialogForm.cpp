@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QScreen>
+#include <QWindow>
 
 TDialogForm::TDialogForm(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -22,8 +23,13 @@ void TDialogForm::SetClientSize(int width, int height)
 TModalResult TDialogForm::ShowModal()
 {
     QScreen* screen = nullptr;
-    if (QWidget* active = QApplication::activeWindow(); active && active != this)
+    if (QWidget* active = QApplication::activeWindow(); active && active != this) {
         screen = active->screen();
+        // Kept above the window it was called from, without a task bar entry of its own.
+        create();
+        if (windowHandle() && active->windowHandle())
+            windowHandle()->setTransientParent(active->windowHandle());
+    }
     if (!screen)
         screen = QGuiApplication::primaryScreen();
     if (screen) {

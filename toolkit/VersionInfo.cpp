@@ -3,6 +3,9 @@
 #include <QCoreApplication>
 
 #ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
 #include <windows.h>
 
 #include <string>

@@ -14,14 +14,18 @@
 
 namespace {
 
-// Runs act on the modal window once its own loop is up. A window that act
+// Runs act on the modal window once its own loop is up and it has the keyboard. A window that act
 // leaves open is a failure, and is closed so the test cannot hang.
 void WhenModal(std::function<void(QWidget*)> act)
 {
     QTimer::singleShot(0, [act] {
         QWidget* modal = QApplication::activeModalWidget();
         ASSERT_NE(modal, nullptr) << "no modal window is up";
-        EXPECT_TRUE(QTest::qWaitForWindowActive(modal));
+        // Offscreen, an activation still pending for the main window can come after
+        // the dialog's own; the keys of the test must reach the dialog.
+        if (QGuiApplication::focusWindow() != modal->windowHandle())
+            modal->activateWindow();
+        EXPECT_TRUE(QTest::qWaitFor([modal] { return QGuiApplication::focusWindow() == modal->windowHandle(); }));
         act(modal);
         if (modal->isVisible()) {
             ADD_FAILURE() << "the modal window is still open";
@@ -492,6 +496,7 @@ TEST_F(FormTest, AboutShowsTheVersionLineAndRefillsTheSameWindowEachTime)
             EXPECT_EQ(about->Image1->geometry(), logo);
             EXPECT_EQ(about->windowTitle(), QStringLiteral("O aplikaci Ardelka"));
             EXPECT_TRUE(form->AboutBox1->ShowModal());
+            EXPECT_EQ(about->windowHandle()->transientParent(), form->windowHandle()) << "above the main window";
             checked = true;
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         });

@@ -23,7 +23,9 @@ void WhenModal(std::function<void(QWidget*)> act)
     QTimer::singleShot(0, [act] {
         QWidget* modal = QApplication::activeModalWidget();
         ASSERT_NE(modal, nullptr);
-        EXPECT_TRUE(QTest::qWaitForWindowActive(modal));
+        if (QGuiApplication::focusWindow() != modal->windowHandle())
+            modal->activateWindow();
+        EXPECT_TRUE(QTest::qWaitFor([modal] { return QGuiApplication::focusWindow() == modal->windowHandle(); }));
         act(modal);
         if (modal->isVisible()) {
             ADD_FAILURE() << "the modal window is still open";
