@@ -11,28 +11,9 @@
 #include "AboutBox.h"
 #include "AboutFrm.h"
 #include "FormFixture.h"
+#include "WhenModal.h"
 
 namespace {
-
-// Runs act on the modal window once its own loop is up and it has the keyboard. A window that act
-// leaves open is a failure, and is closed so the test cannot hang.
-void WhenModal(std::function<void(QWidget*)> act)
-{
-    QTimer::singleShot(0, [act] {
-        QWidget* modal = QApplication::activeModalWidget();
-        ASSERT_NE(modal, nullptr) << "no modal window is up";
-        // Offscreen, an activation still pending for the main window can come after
-        // the dialog's own; the keys of the test must reach the dialog.
-        if (QGuiApplication::focusWindow() != modal->windowHandle())
-            modal->activateWindow();
-        EXPECT_TRUE(QTest::qWaitFor([modal] { return QGuiApplication::focusWindow() == modal->windowHandle(); }));
-        act(modal);
-        if (modal->isVisible()) {
-            ADD_FAILURE() << "the modal window is still open";
-            modal->close();
-        }
-    });
-}
 
 // Catches the addresses handed to the default browser.
 class BrowserDouble : public QObject {

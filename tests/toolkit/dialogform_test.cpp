@@ -10,29 +10,13 @@
 #include <functional>
 
 #include "DialogForm.h"
+#include "WhenModal.h"
 #include "StdCtrls.h"
 
 // Readable QString values in failure messages.
 void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 namespace {
-
-// Runs act once the modal window is up and active; a window left open is closed, so nothing hangs.
-void WhenModal(std::function<void(QWidget*)> act)
-{
-    QTimer::singleShot(0, [act] {
-        QWidget* modal = QApplication::activeModalWidget();
-        ASSERT_NE(modal, nullptr);
-        if (QGuiApplication::focusWindow() != modal->windowHandle())
-            modal->activateWindow();
-        EXPECT_TRUE(QTest::qWaitFor([modal] { return QGuiApplication::focusWindow() == modal->windowHandle(); }));
-        act(modal);
-        if (modal->isVisible()) {
-            ADD_FAILURE() << "the modal window is still open";
-            modal->hide();
-        }
-    });
-}
 
 class DialogFormTest : public testing::Test {
 protected:
