@@ -1,9 +1,9 @@
 // Ardelka's entry: keep the command line, create the main window, run until it closes.
-#include <QIcon>
 #include <QString>
 #include <vector>
 
 #include "Application.h"
+#include "Bitmaps.h"
 #include "QtText.h"
 #include "uMain.h"
 
@@ -64,7 +64,7 @@ int main(int argc, char** argv)
     TApplication application(qtArgc, qtArgv);
     application.LoadTranslations();
     // The icon of every window and of the task bar; the desktop entry names the program for the window system.
-    application.setWindowIcon(QIcon(QStringLiteral(":/images/ardelka.ico")));
+    application.setWindowIcon(LoadIcon(QStringLiteral(":/images/ardelka.ico")));
     QGuiApplication::setDesktopFileName(QStringLiteral("ardelka"));
     TfrmMain frmMain(std::move(params));
     frmMain.ShowForm(StartState());

@@ -1,5 +1,7 @@
 #include "StdCtrls.h"
 
+#include <QShowEvent>
+
 QString StripAccessKeyMarks(const QString& caption)
 {
     QString plain;
@@ -32,14 +34,33 @@ void TLabel::SetCaption(const QString& caption)
     setText(shown);
     setAccessibleName(shown);
     if (autoSize_)
-        adjustSize();
+        FitToText();
 }
 
 void TLabel::SetAutoSize(bool value)
 {
     autoSize_ = value;
     if (autoSize_)
+        FitToText();
+}
+
+// Measuring the text loads its font, which costs a window made at start-up and
+// shown much later (or never) noticeable time: a hidden label waits until it shows.
+void TLabel::FitToText()
+{
+    if (isVisible())
         adjustSize();
+    else
+        fitPending_ = true;
+}
+
+void TLabel::showEvent(QShowEvent* event)
+{
+    if (fitPending_ && autoSize_) {
+        fitPending_ = false;
+        adjustSize();
+    }
+    QLabel::showEvent(event);
 }
 
 void TLabel::SetWordWrap(bool value)

@@ -21,9 +21,15 @@ public:
     void SetAutoSize(bool value);
     void SetWordWrap(bool value);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
+    void FitToText();
+
     QString caption_;
     bool autoSize_ = true;
+    bool fitPending_ = false; // measured when next shown
 };
 
 class TButton : public QPushButton {

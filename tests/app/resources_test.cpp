@@ -14,6 +14,8 @@
 #include <map>
 #include <vector>
 
+#include "Bitmaps.h"
+
 // Readable QString values in failure messages.
 void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
@@ -91,6 +93,19 @@ TEST(Icon, TheDesktopSizesAreTheIconsImages)
     }
 }
 
+TEST(Icon, ReadsTheSameWithoutQtsPlugin)
+{
+    const std::vector<QImage> ours = ReadIconFile(ReadAll(kAppSource + QStringLiteral("/images/ardelka.ico")));
+    QImageReader reader(kAppSource + QStringLiteral("/images/ardelka.ico"));
+    ASSERT_EQ(ours.size(), 8u);
+    for (const QImage& image : ours) {
+        EXPECT_EQ(image.convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                  reader.read().convertToFormat(QImage::Format_ARGB32_Premultiplied));
+        reader.jumpToNextImage();
+    }
+    EXPECT_EQ(LoadIcon(kAppSource + QStringLiteral("/images/ardelka.ico")).availableSizes().size(), 8);
+}
+
 TEST(AboutLogo, IsAnUncompressed24BitBitmapOf155By285)
 {
     const QByteArray bmp = ReadAll(QStringLiteral(FORMS_SOURCE_DIR "/AboutLogo.bmp"));
@@ -103,6 +118,8 @@ TEST(AboutLogo, IsAnUncompressed24BitBitmapOf155By285)
     EXPECT_EQ(U16(bmp, 28), 24u);
     EXPECT_EQ(U32(bmp, 30), 0u) << "uncompressed";
     EXPECT_EQ(bmp.size(), 54 + (155 * 3 + 3) / 4 * 4 * 285);
+    EXPECT_EQ(ReadBitmapFile(bmp).convertToFormat(QImage::Format_RGB32),
+              QImage::fromData(bmp, "BMP").convertToFormat(QImage::Format_RGB32));
 }
 
 // Every element of the manifest as "namespace|name", with its attributes or text.

@@ -306,7 +306,10 @@ TEST(AboutWindow, ControlsSitWhereTheDesignPutsThem)
     EXPECT_EQ(window.Bevel1->geometry().top(), 286);
     EXPECT_EQ(window.Bevel1->geometry().right(), 620) << "the line runs to x 621";
 
-    // Labels sized to their text.
+    // Labels sized to their text, measured once shown.
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_EQ(window.LBL_Product->size(), window.LBL_Product->sizeHint());
     const QSize product = window.LBL_Product->size();
     window.LBL_Product->SetCaption(QStringLiteral("Název produktu, delší"));
     EXPECT_GT(window.LBL_Product->width(), product.width());

@@ -127,12 +127,17 @@ TEST(StdCtrls, ALabelShowsPlainTextAndBreaksAtCrLf)
 {
     TLabel label(nullptr);
     label.SetCaption(QStringLiteral("<i>a</i>\r\nb"));
+    label.show(); // a hidden label is measured when it shows
     EXPECT_EQ(label.Caption(), QStringLiteral("<i>a</i>\r\nb"));
     EXPECT_EQ(label.text(), QStringLiteral("<i>a</i>\nb"));
     EXPECT_EQ(label.textFormat(), Qt::PlainText);
     const int twoLines = label.height();
     label.SetCaption(QStringLiteral("b"));
     EXPECT_LT(label.height(), twoLines) << "an auto-sized label fits its text";
+    label.hide();
+    label.SetCaption(QStringLiteral("written while hidden, measured when shown"));
+    label.show();
+    EXPECT_EQ(label.size(), label.sizeHint());
     label.SetAutoSize(false);
     label.resize(300, 50);
     label.SetCaption(QStringLiteral("a much longer caption than before"));

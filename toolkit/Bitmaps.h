@@ -1,0 +1,24 @@
+#pragma once
+// Pictures stored as device-independent bitmaps: a bitmap file of 24 or 32 bits
+// a pixel, uncompressed, and an icon file made of such bitmaps. They are read
+// here directly, so that the program's start-up needs none of Qt's image format
+// plugins (looking them up costs more than decoding its pictures).
+#include <QByteArrayView>
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
+#include <QString>
+#include <vector>
+
+// A null image when the bytes are not such a bitmap file or are cut short.
+QImage ReadBitmapFile(QByteArrayView bytes);
+
+// The icon's images in file order, each with its transparency; empty when the
+// bytes are not an icon file or any of its images cannot be read. Images stored
+// as PNG are handed to Qt.
+std::vector<QImage> ReadIconFile(QByteArrayView bytes);
+
+// A bitmap file (also from Qt's resources) as a picture; null when it cannot be read.
+QPixmap LoadBitmapPicture(const QString& fileName);
+// An icon file with all its sizes; null when it cannot be read.
+QIcon LoadIcon(const QString& fileName);
