@@ -16,7 +16,7 @@ namespace {
 QPointer<TmyAboutBox> gAboutWindow;
 
 // The application's icon in its largest size.
-QPixmap ApplicationIconPicture()
+QImage ApplicationIconPicture()
 {
     const QIcon icon = QApplication::windowIcon();
     const QList<QSize> sizes = icon.availableSizes();
@@ -25,7 +25,7 @@ QPixmap ApplicationIconPicture()
     const QSize largest = *std::max_element(sizes.begin(), sizes.end(), [](QSize a, QSize b) {
         return a.width() * a.height() < b.width() * b.height();
     });
-    return icon.pixmap(largest);
+    return icon.pixmap(largest).toImage();
 }
 
 bool IsBlank(const QString& text)
@@ -51,7 +51,7 @@ TAboutBox::TAboutBox(QObject* AOwner)
     };
 
     setParent(AOwner);
-    fBmpLogo = QPixmap();
+    fBmpLogo = QImage();
     fProductName = QStringLiteral("Název produktu");
     fYourCompanyName = QStringLiteral("Vaše firma");
     fOther = QString();

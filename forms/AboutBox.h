@@ -8,7 +8,7 @@
 // puts it in the place of the earlier one, which stays alive, hidden and owned
 // by the application, until the program ends.
 #include <QObject>
-#include <QPixmap>
+#include <QImage>
 #include <QString>
 #include <cstdint>
 
@@ -25,8 +25,8 @@ public:
     // The window every instance acts on: that of the instance created last.
     static TmyAboutBox* SharedWindow();
 
-    const QPixmap& LogoPicture() const { return fBmpLogo; }
-    void SetLogoPicture(const QPixmap& picture) { fBmpLogo = picture; }
+    const QImage& LogoPicture() const { return fBmpLogo; }
+    void SetLogoPicture(const QImage& picture) { fBmpLogo = picture; }
     QString ProductName() const { return fProductName; }
     void SetProductName(const QString& value) { fProductName = value; }
     QString YourCompanyName() const { return fYourCompanyName; }
@@ -70,7 +70,7 @@ public:
     void myCloseEvent(TCloseAction& Action);
 
 private:
-    QPixmap fBmpLogo;
+    QImage fBmpLogo;
     QString fProductName;
     QString fYourCompanyName;
     QString fOther;

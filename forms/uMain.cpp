@@ -302,7 +302,7 @@ void TfrmMain::CreateComponents()
     // In their stored order: ShowModal False fills the still hidden About window
     // once, before the button settings that reach it at once.
     AboutBox1 = new TAboutBox(this);
-    AboutBox1->SetLogoPicture(LoadBitmapPicture(kAboutLogo));
+    AboutBox1->SetLogoPicture(LoadBitmapFile(kAboutLogo));
     AboutBox1->SetProductName(QStringLiteral("Ardelka"));
     AboutBox1->SetYourCompanyName(QStringLiteral("Kavrin"));
     AboutBox1->SetOtherTM(true);

@@ -1,6 +1,8 @@
 #include "Bitmaps.h"
 
 #include <QFile>
+#include <QPixmap>
+#include <QResource>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -132,6 +134,13 @@ QImage ReadDib(const Reader& in, std::int64_t header, std::int64_t pixels, bool 
 
 QByteArray ReadFile(const QString& fileName)
 {
+    // An uncompressed resource is read where it lies, without a copy.
+    if (fileName.startsWith(u':')) {
+        const QResource resource(fileName);
+        if (resource.isValid() && resource.compressionAlgorithm() == QResource::NoCompression)
+            return QByteArray::fromRawData(reinterpret_cast<const char*>(resource.data()),
+                                           static_cast<qsizetype>(resource.size()));
+    }
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         return {};
@@ -183,9 +192,9 @@ std::vector<QImage> ReadIconFile(QByteArrayView bytes)
     return images;
 }
 
-QPixmap LoadBitmapPicture(const QString& fileName)
+QImage LoadBitmapFile(const QString& fileName)
 {
-    return QPixmap::fromImage(ReadBitmapFile(ReadFile(fileName)));
+    return ReadBitmapFile(ReadFile(fileName));
 }
 
 QIcon LoadIcon(const QString& fileName)

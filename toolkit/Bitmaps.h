@@ -6,7 +6,6 @@
 #include <QByteArrayView>
 #include <QIcon>
 #include <QImage>
-#include <QPixmap>
 #include <QString>
 #include <vector>
 
@@ -18,7 +17,7 @@ QImage ReadBitmapFile(QByteArrayView bytes);
 // as PNG are handed to Qt.
 std::vector<QImage> ReadIconFile(QByteArrayView bytes);
 
-// A bitmap file (also from Qt's resources) as a picture; null when it cannot be read.
-QPixmap LoadBitmapPicture(const QString& fileName);
+// A bitmap file (also from Qt's resources); null when it cannot be read.
+QImage LoadBitmapFile(const QString& fileName);
 // An icon file with all its sizes; null when it cannot be read.
 QIcon LoadIcon(const QString& fileName);

@@ -6,7 +6,7 @@
 
 TImage::TImage(QWidget* parent) : QWidget(parent) {}
 
-void TImage::SetPicture(const QPixmap& picture)
+void TImage::SetPicture(const QImage& picture)
 {
     picture_ = picture;
     update();
@@ -25,9 +25,9 @@ void TImage::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     if (stretch_)
-        painter.drawPixmap(rect(), picture_);
+        painter.drawImage(rect(), picture_);
     else
-        painter.drawPixmap(0, 0, picture_);
+        painter.drawImage(0, 0, picture_);
 }
 
 // ---------------------------------------------------------------- TBevel

@@ -1,7 +1,7 @@
 #pragma once
 // A picture box and a bevel line, as a form's description places them.
 #include <QFrame>
-#include <QPixmap>
+#include <QImage>
 #include <QWidget>
 
 class TImage : public QWidget {
@@ -9,8 +9,9 @@ class TImage : public QWidget {
 public:
     explicit TImage(QWidget* parent);
 
-    const QPixmap& Picture() const { return picture_; }
-    void SetPicture(const QPixmap& picture);
+    // Kept device-independent; drawn straight from the image.
+    const QImage& Picture() const { return picture_; }
+    void SetPicture(const QImage& picture);
     // Stretched, the picture fills the box exactly, its proportions not kept;
     // otherwise it sits at the top left in its own size.
     bool Stretch() const { return stretch_; }
@@ -20,7 +21,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QPixmap picture_;
+    QImage picture_;
     bool stretch_ = false;
 };
 

@@ -110,7 +110,7 @@ TEST_F(AboutBoxTest, StartsWithTheApplicationsIconAsItsLogo)
     QApplication::setWindowIcon(before);
     ASSERT_FALSE(withIcon.LogoPicture().isNull());
     EXPECT_EQ(withIcon.LogoPicture().size(), QSize(48, 48));
-    EXPECT_EQ(withIcon.LogoPicture().toImage().pixelColor(5, 5), QColor(Qt::darkCyan));
+    EXPECT_EQ(withIcon.LogoPicture().pixelColor(5, 5), QColor(Qt::darkCyan));
 }
 
 TEST_F(AboutBoxTest, SomeSettingsReachTheHiddenWindowAtOnce)
@@ -167,7 +167,7 @@ TEST_F(AboutBoxTest, TheFillWritesTheCopyrightLineWithTheYearsAsStored)
 
 TEST_F(AboutBoxTest, TheFillWritesTheTextsPictureAndCaption)
 {
-    QPixmap picture(20, 30);
+    QImage picture(20, 30, QImage::Format_RGB32);
     picture.fill(Qt::red);
     box->SetLogoPicture(picture);
     box->SetProductName(QStringLiteral("Produkt <b>X</b>"));
@@ -384,7 +384,7 @@ TEST(AboutWindow, ALogoIsSqueezedToItsBox)
     logo.fill(Qt::white);
     QPainter(&logo).fillRect(0, 275, 155, 10, Qt::blue);
     TmyAboutBox window;
-    window.Image1->SetPicture(QPixmap::fromImage(logo));
+    window.Image1->SetPicture(logo);
     const QImage shown = window.Image1->grab().toImage();
     ASSERT_EQ(shown.size(), QSize(155, 257));
     EXPECT_EQ(shown.pixelColor(77, 255), QColor(Qt::blue));

@@ -116,7 +116,7 @@ TEST(Bitmaps, ShortOrForeignBytesGiveNothing)
 
 TEST(Bitmaps, LoadingFromAFile)
 {
-    EXPECT_TRUE(LoadBitmapPicture(QStringLiteral("/no/such/picture.bmp")).isNull());
+    EXPECT_TRUE(LoadBitmapFile(QStringLiteral("/no/such/picture.bmp")).isNull());
     EXPECT_TRUE(LoadIcon(QStringLiteral("/no/such/icon.ico")).isNull());
 }
 
