@@ -4,6 +4,9 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLayout>
+#include <QResizeEvent>
+#include <QScreen>
 #include <QSessionManager>
 #include <exception>
 
@@ -81,8 +84,42 @@ void TForm::SetCommandSources(TMainMenu* menu, TActionList* actions)
     actions_ = actions;
 }
 
+namespace {
+
+// Delivers the resize events that a hidden window's controls keep for their first
+// showing, parents before their children, so that each control takes its size now.
+void SendPendingResizes(QWidget* widget)
+{
+    if (widget->testAttribute(Qt::WA_PendingResizeEvent)) {
+        widget->setAttribute(Qt::WA_PendingResizeEvent, false);
+        QResizeEvent resize(widget->size(), QSize());
+        QCoreApplication::sendEvent(widget, &resize);
+    }
+    for (QObject* child : widget->children()) {
+        auto* control = qobject_cast<QWidget*>(child);
+        if (control && !control->isWindow())
+            SendPendingResizes(control);
+    }
+}
+
+} // namespace
+
+void TForm::LayOutForShowing(Qt::WindowState state)
+{
+    ensurePolished();
+    if (state == Qt::WindowMaximized || state == Qt::WindowFullScreen) {
+        if (const QScreen* screen = this->screen())
+            resize(state == Qt::WindowMaximized ? screen->availableSize() : screen->size());
+    }
+    if (layout())
+        layout()->activate();
+    SendPendingResizes(this);
+}
+
 void TForm::ShowForm(Qt::WindowState state)
 {
+    // The show event sees the controls at the size the window opens with.
+    LayOutForShowing(state);
     try {
         if (OnShow)
             OnShow();

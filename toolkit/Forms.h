@@ -54,6 +54,8 @@ protected:
     void childEvent(QChildEvent* event) override;
 
 private:
+    // Sizes the hidden window's controls as the window will show them.
+    void LayOutForShowing(Qt::WindowState state);
     // Asks OnCloseQuery; an error there is shown and keeps the window open.
     bool CloseQuery();
 

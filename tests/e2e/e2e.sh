@@ -51,6 +51,11 @@ start() { # args...
   pids+=("$pid")
 }
 
+# A fingerprint of the bottom strip of a window, where the status bar is.
+status_strip() { # window
+  import -window "$1" png:- 2>/dev/null | convert png:- -gravity South -crop 100%x22+0+0 +repage rgb:- | md5sum
+}
+
 keys() { # window, keys...
   local w=$1; shift
   xdotool windowactivate --sync "$w" 2>/dev/null || xdotool windowfocus --sync "$w"
@@ -141,6 +146,24 @@ about)
   keys "$a" Return
   check "Enter presses OK, which closes it" wait_for 10 no_window "O aplikaci Ardelka"
   check "and the program goes on" alive "$pid"
+  kill "$pid"
+  ;;
+startup)
+  # A line that fits the window but would wrap in a narrow editor: the first status
+  # must already be the one that a key release shows.
+  printf 'hello world again' >"$work/line.txt"
+  start line.txt
+  check "the file named on the command line opens" wait_for 40 has_window "line.txt - Ardelka"
+  w=$(window_named "line.txt - Ardelka")
+  sleep 1
+  before=$(status_strip "$w")
+  keys "$w" shift
+  sleep 1
+  after=$(status_strip "$w")
+  check "the first status is the one a key release shows" test "$before" = "$after"
+  keys "$w" Return
+  sleep 1
+  check "and a new line shows in it" test "$(status_strip "$w")" != "$after"
   kill "$pid"
   ;;
 *)

@@ -185,6 +185,37 @@ TEST_F(FileFormTest, CommandLineFileOpensWhenShown)
     EXPECT_EQ(caption(), QStringLiteral("Bez názvu - Ardelka")) << "two arguments open nothing";
 }
 
+// The first status comes from the load that the show event runs: the editor must
+// already wrap at the width the window shows, or a line that fits would count as
+// several rows until the first key release.
+TEST_F(FileFormTest, CommandLineFileStatusIsTheOneAKeyReleaseShows)
+{
+    struct Case {
+        const char* label;
+        const char* content;
+        int line;
+    };
+    const Case cases[] = {
+        {"one short line", "hello world again", 2},
+        {"words", "abcdefghij klmnopqrst uvwxyz abcdefghij", 2},
+        {"two Czech lines", "Příliš žluťoučký kůň\núpěl ďábelské ódy", 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        form.reset();
+        const std::string content = c.content;
+        const QString path = Write(QStringLiteral("start.txt"), Bytes(content.begin(), content.end()));
+        Create({path}, false);
+        form->ShowForm(); // as the program starts: the load runs in the show event
+        const QString first = status();
+        EXPECT_EQ(first, Status(c.line, 1, "UTF-8"));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Shift, Qt::NoModifier);
+        QApplication::sendEvent(memo(), &release);
+        EXPECT_EQ(status(), first);
+    }
+}
+
 struct RoundTrip {
     const char* label;
     Bytes original;
