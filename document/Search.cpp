@@ -3,6 +3,8 @@
 #include <unicode/uchar.h>
 
 #include <algorithm>
+#include <cassert>
+#include <vector>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -43,10 +45,20 @@ const UnitTables& Tables()
     return *tables;
 }
 
+// Whole word looks at the unit before a candidate. Replace All changes that unit
+// for the candidate right after an inserted text, so the search can be told what
+// stands before one position instead of what the text holds there.
+struct UnitBefore {
+    std::size_t at = 0;
+    bool isWord = false;
+};
+
+// The comparison of one pattern with the options, on views of the text that each
+// begin at a known position of it.
 class Matcher {
 public:
-    Matcher(std::u16string_view text, std::u16string_view pattern, const SearchOptions& options)
-        : text_(text), pattern_(pattern), options_(options), tables_(Tables())
+    Matcher(std::u16string_view pattern, const SearchOptions& options)
+        : pattern_(pattern), options_(options), tables_(Tables())
     {
         if (!options_.matchCase) {
             upperPattern_.resize(pattern.size());
@@ -57,83 +69,171 @@ public:
         }
     }
 
+    std::size_t Size() const { return pattern_.size(); }
+    bool IsWord(char16_t unit) const { return tables_.word[unit]; }
+
+    // A view of the text of length n whose first unit stands at base.
+    struct View {
+        std::u16string_view units;
+        std::size_t base;
+        std::size_t n;
+        const UnitBefore* before;
+        char16_t operator[](std::size_t pos) const { return units[pos - base]; }
+    };
+
     // Whether the occurrence at pos counts: its units match and, with Whole word,
     // it starts a word and no letter or digit follows it.
-    bool At(std::size_t pos) const
+    bool At(const View& view, std::size_t pos) const
     {
         if (options_.wholeWord) {
-            if (!IsWord(text_[pos]) || (pos > 0 && IsWord(text_[pos - 1]))) {
+            if (!IsWord(view[pos])) {
+                return false;
+            }
+            if (view.before && view.before->at == pos) {
+                if (view.before->isWord) {
+                    return false;
+                }
+            } else if (pos > 0 && IsWord(view[pos - 1])) {
                 return false;
             }
             const std::size_t end = pos + pattern_.size();
-            if (end < text_.size() && IsWord(text_[end])) {
+            if (end < view.n && IsWord(view[end])) {
                 return false;
             }
         }
+        const std::u16string_view here = view.units.substr(pos - view.base, pattern_.size());
         if (options_.matchCase) {
-            return text_.compare(pos, pattern_.size(), pattern_) == 0;
+            return here == pattern_;
         }
         for (std::size_t i = 0; i < pattern_.size(); ++i) {
-            if (tables_.upper[text_[pos + i]] != pattern_[i]) {
+            if (tables_.upper[here[i]] != pattern_[i]) {
                 return false;
             }
         }
         return true;
     }
 
-    // First match in [from, last], ascending.
-    std::optional<std::size_t> Down(std::size_t from, std::size_t last) const
+    // First match in [from, last], ascending. The view holds the unit before from
+    // (where there is one) and the units up to last + pattern size + 1.
+    std::optional<std::size_t> Down(const View& view, std::size_t from, std::size_t last) const
     {
         if (options_.matchCase) {
             // Let the library find the exact occurrences; only Whole word filters them.
-            for (std::size_t pos = text_.find(pattern_, from); pos != std::u16string_view::npos && pos <= last;
-                 pos = text_.find(pattern_, pos + 1)) {
-                if (!options_.wholeWord || At(pos)) {
-                    return pos;
+            const std::u16string_view units = view.units.substr(0, last - view.base + pattern_.size());
+            for (std::size_t i = units.find(pattern_, from - view.base); i != std::u16string_view::npos;
+                 i = units.find(pattern_, i + 1)) {
+                if (!options_.wholeWord || At(view, view.base + i)) {
+                    return view.base + i;
                 }
             }
             return std::nullopt;
         }
         const char16_t head = pattern_.front();
-        for (std::size_t pos = from; pos <= last; ++pos) {
-            if (tables_.upper[text_[pos]] == head && At(pos)) {
-                return pos;
+        for (std::size_t i = from - view.base, end = last - view.base; i <= end; ++i) {
+            if (tables_.upper[view.units[i]] == head && At(view, view.base + i)) {
+                return view.base + i;
             }
         }
         return std::nullopt;
     }
 
-    // First match in [0, first], descending.
-    std::optional<std::size_t> Up(std::size_t first) const
+    // First match in [first, last], descending from last.
+    std::optional<std::size_t> Up(const View& view, std::size_t first, std::size_t last) const
     {
         if (options_.matchCase) {
-            const std::u16string_view before = text_.substr(0, first + pattern_.size());
-            for (std::size_t pos = before.rfind(pattern_); pos != std::u16string_view::npos;
-                 pos = pos == 0 ? std::u16string_view::npos : before.rfind(pattern_, pos - 1)) {
-                if (!options_.wholeWord || At(pos)) {
-                    return pos;
+            const std::u16string_view units = view.units.substr(0, last - view.base + pattern_.size());
+            const std::size_t lowest = first - view.base;
+            for (std::size_t i = units.rfind(pattern_); i != std::u16string_view::npos && i >= lowest;
+                 i = i == 0 ? std::u16string_view::npos : units.rfind(pattern_, i - 1)) {
+                if (!options_.wholeWord || At(view, view.base + i)) {
+                    return view.base + i;
                 }
             }
             return std::nullopt;
         }
         const char16_t head = pattern_.front();
-        for (std::size_t pos = first + 1; pos-- > 0;) {
-            if (tables_.upper[text_[pos]] == head && At(pos)) {
-                return pos;
+        for (std::size_t i = last - view.base + 1, end = first - view.base; i-- > end;) {
+            if (tables_.upper[view.units[i]] == head && At(view, view.base + i)) {
+                return view.base + i;
             }
         }
         return std::nullopt;
     }
 
 private:
-    bool IsWord(char16_t unit) const { return tables_.word[unit]; }
-
-    std::u16string_view text_;
     std::u16string_view pattern_;
     std::u16string upperPattern_;
     SearchOptions options_;
     const UnitTables& tables_;
 };
+
+// Reads the view a stretch of candidates [first, last] needs: the unit before the
+// first, and the units of the last candidate's occurrence with the one after it.
+Matcher::View ReadFor(SearchText& text, std::size_t n, std::size_t first, std::size_t last, std::size_t m,
+                      const UnitBefore* before)
+{
+    const std::size_t from = first > 0 ? first - 1 : 0;
+    const std::size_t to = std::min(n, last + m + 1);
+    std::size_t base = 0;
+    const std::u16string_view units = text.Read(from, to - from, base);
+    assert(base <= from && base + units.size() >= to);
+    return {units, base, n, before};
+}
+
+// The first occurrence at or after from, reading one window of candidates at a time.
+std::optional<std::size_t> FindDown(SearchText& text, const Matcher& matcher, std::size_t from,
+                                    std::size_t window, const UnitBefore* before)
+{
+    const std::size_t n = text.Length();
+    const std::size_t m = matcher.Size();
+    if (m == 0 || n == 0 || m > n || from > n - m) {
+        return std::nullopt;
+    }
+    const std::size_t lastCandidate = n - m;
+    for (std::size_t first = from; first <= lastCandidate;) {
+        const std::size_t last = lastCandidate - first < window ? lastCandidate : first + window - 1;
+        const Matcher::View view = ReadFor(text, n, first, last, m, before);
+        if (const auto found = matcher.Down(view, first, last)) {
+            return found;
+        }
+        if (last == lastCandidate) {
+            break;
+        }
+        first = last + 1;
+    }
+    return std::nullopt;
+}
+
+// The last occurrence that starts at or before last, reading backwards.
+std::optional<std::size_t> FindUp(SearchText& text, const Matcher& matcher, std::size_t last,
+                                  std::size_t window)
+{
+    const std::size_t n = text.Length();
+    const std::size_t m = matcher.Size();
+    for (std::size_t high = last;;) {
+        const std::size_t low = high < window ? 0 : high - window + 1;
+        const Matcher::View view = ReadFor(text, n, low, high, m, nullptr);
+        if (const auto found = matcher.Up(view, low, high)) {
+            return found;
+        }
+        if (low == 0) {
+            return std::nullopt;
+        }
+        high = low - 1;
+    }
+}
+
+// Appends the units [from, to) of the text.
+void AppendRange(SearchText& text, std::size_t from, std::size_t to, std::size_t window, std::u16string& out)
+{
+    while (from < to) {
+        std::size_t base = 0;
+        const std::u16string_view units = text.Read(from, std::min(window, to - from), base);
+        const std::u16string_view piece = units.substr(from - base, to - from);
+        out.append(piece);
+        from += piece.size();
+    }
+}
 
 } // namespace
 
@@ -141,24 +241,93 @@ std::optional<std::size_t> SearchStep(std::u16string_view text, std::size_t selS
                                       std::size_t selLength, std::u16string_view pattern,
                                       const SearchOptions& options)
 {
-    const std::size_t n = text.size();
+    StringSearchText whole(text);
+    return SearchStep(whole, selStart, selLength, pattern, options, std::max<std::size_t>(text.size(), 1));
+}
+
+std::optional<std::size_t> SearchStep(SearchText& text, std::size_t selStart, std::size_t selLength,
+                                      std::u16string_view pattern, const SearchOptions& options,
+                                      std::size_t window)
+{
+    const std::size_t n = text.Length();
     const std::size_t m = pattern.size();
     if (m == 0 || n == 0 || m > n) {
         return std::nullopt;
     }
     const std::size_t start = std::min(selStart, n);
-    const Matcher matcher(text, pattern, options);
+    const Matcher matcher(pattern, options);
     if (options.down) {
-        const std::size_t from = start + std::min(selLength, n - start);
-        if (from > n - m) {
-            return std::nullopt;
-        }
-        return matcher.Down(from, n - m);
+        return FindDown(text, matcher, start + std::min(selLength, n - start), window, nullptr);
     }
     if (start < m) {
         return std::nullopt;
     }
-    return matcher.Up(start - m);
+    return FindUp(text, matcher, start - m, window);
+}
+
+ReplaceAllEdit ReplaceAll(SearchText& text, std::size_t selStart, std::size_t selLength,
+                          std::u16string_view pattern, std::u16string_view replacement,
+                          const SearchOptions& options, std::size_t window)
+{
+    SearchOptions down = options;
+    down.down = true;
+    const Matcher matcher(pattern, down);
+    const std::size_t n = text.Length();
+    const std::size_t m = pattern.size();
+    const std::size_t start = std::min(selStart, n);
+    const std::size_t length = std::min(selLength, n - start);
+
+    std::vector<std::size_t> replaced; // where each replaced occurrence began, in the original text
+    std::optional<UnitBefore> before;
+    const auto isWordAt = [&](std::size_t pos) {
+        std::size_t base = 0;
+        return matcher.IsWord(text.Read(pos, 1, base)[pos - base]);
+    };
+    const auto replace = [&](std::size_t at) {
+        if (options.wholeWord) {
+            // What the next candidate, right after the inserted text, finds before it.
+            bool isWord = false;
+            if (!replacement.empty()) {
+                isWord = matcher.IsWord(replacement.back());
+            } else if (before && before->at == at) {
+                isWord = before->isWord;
+            } else {
+                isWord = at > 0 && isWordAt(at - 1);
+            }
+            before = UnitBefore{at + m, isWord};
+        }
+        replaced.push_back(at);
+    };
+
+    std::size_t from = start + length;
+    if (length > 0 && length == m) {
+        std::u16string selected;
+        AppendRange(text, start, start + length, window, selected);
+        if (selected == pattern) {
+            replace(start);
+        }
+    }
+    while (const auto found = FindDown(text, matcher, from, window, before ? &*before : nullptr)) {
+        replace(*found);
+        from = *found + m;
+    }
+
+    ReplaceAllEdit edit;
+    edit.count = replaced.size();
+    if (replaced.empty()) {
+        return edit;
+    }
+    edit.start = replaced.front();
+    edit.length = replaced.back() + m - edit.start;
+    edit.text.reserve(edit.length - replaced.size() * m + replaced.size() * replacement.size());
+    std::size_t copied = edit.start;
+    for (const std::size_t at : replaced) {
+        AppendRange(text, copied, at, window, edit.text);
+        edit.text.append(replacement);
+        copied = at + m;
+    }
+    edit.caret = edit.start + edit.text.size();
+    return edit;
 }
 
 } // namespace ardelka

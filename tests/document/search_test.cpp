@@ -176,5 +176,167 @@ TEST(SearchStep, AgreesWithTheNaiveStepOnRandomTexts)
     EXPECT_GT(found, 1000); // the cases must not all be trivial misses
 }
 
+// A text that hands out as little as it is asked for, sometimes starting a little
+// earlier, so that searches meet the edges of every window.
+class PieceText final : public SearchText {
+public:
+    PieceText(std::u16string_view text, std::mt19937& random) : text_(text), random_(random) {}
+    std::size_t Length() const override { return text_.size(); }
+    std::u16string_view Read(std::size_t from, std::size_t count, std::size_t& start) override
+    {
+        EXPECT_LE(from, text_.size());
+        start = from - std::min<std::size_t>(from, random_() % 3);
+        const std::size_t end = std::min(text_.size(), from + count + random_() % 2);
+        return text_.substr(start, end - start);
+    }
+
+private:
+    std::u16string_view text_;
+    std::mt19937& random_;
+};
+
+std::u16string RandomText(std::mt19937& random, std::u16string_view alphabet, std::size_t maxLength)
+{
+    std::u16string text(random() % (maxLength + 1), u' ');
+    for (char16_t& unit : text) {
+        unit = alphabet[random() % alphabet.size()];
+    }
+    return text;
+}
+
+TEST(SearchStep, ReadInSmallWindowsFindsWhatTheWholeTextGives)
+{
+    std::mt19937 random(4711);
+    int found = 0;
+    for (int round = 0; round < 3000; ++round) {
+        const std::u16string text = RandomText(random, u"aAb Č1.", 40);
+        const std::u16string pattern = RandomText(random, u"aAb Č1.", 3);
+        const std::size_t s = random() % (text.size() + 2);
+        const std::size_t l = random() % 4;
+        const std::size_t window = 1 + random() % 5;
+        for (int bits = 0; bits < 8; ++bits) {
+            const SearchOptions options = Options(bits & 1, bits & 2, bits & 4);
+            const auto expected = NaiveStep(text, s, l, pattern, options);
+            PieceText pieces(text, random);
+            ASSERT_EQ(SearchStep(pieces, s, l, pattern, options, window), expected)
+                << ToUtf8(text) << " | " << ToUtf8(pattern) << " s=" << s << " l=" << l << " bits=" << bits
+                << " window=" << window;
+            found += expected.has_value();
+        }
+    }
+    EXPECT_GT(found, 2000);
+}
+
+struct Edited {
+    std::u16string text;
+    std::size_t selStart = 0;
+    std::size_t selLength = 0;
+    std::size_t replacements = 0;
+    bool operator==(const Edited&) const = default;
+};
+
+// Replace All as the user sees it: the selection if it equals the pattern exactly,
+// then one search step after another from the caret, each hit replaced at once.
+Edited StepByStepReplaceAll(std::u16string text, std::size_t s, std::size_t l, std::u16string_view pattern,
+                            std::u16string_view replacement, SearchOptions options)
+{
+    options.down = true;
+    s = std::min(s, text.size());
+    l = std::min(l, text.size() - s);
+    Edited result{std::move(text), s, l, 0};
+    const auto replaceSelection = [&] {
+        result.text.replace(result.selStart, result.selLength, replacement);
+        result.selStart += replacement.size();
+        result.selLength = 0;
+        ++result.replacements;
+    };
+    if (l > 0 && std::u16string_view(result.text).substr(s, l) == pattern) {
+        replaceSelection();
+    }
+    while (const auto found = SearchStep(result.text, result.selStart, result.selLength, pattern, options)) {
+        result.selStart = *found;
+        result.selLength = pattern.size();
+        replaceSelection();
+    }
+    return result;
+}
+
+Edited Apply(std::u16string text, std::size_t s, std::size_t l, const ReplaceAllEdit& edit)
+{
+    s = std::min(s, text.size());
+    l = std::min(l, text.size() - s);
+    if (edit.count == 0) {
+        return {std::move(text), s, l, 0};
+    }
+    text.replace(edit.start, edit.length, edit.text);
+    return {std::move(text), edit.caret, 0, edit.count};
+}
+
+TEST(ReplaceAll, Table)
+{
+    struct Row {
+        const char* what;
+        std::u16string_view text;
+        std::size_t selStart;
+        std::size_t selLength;
+        std::u16string_view pattern;
+        std::u16string_view replacement;
+        SearchOptions options;
+        Edited expected;
+    };
+    const Row rows[] = {
+        {"inserted text is not searched again", u"aaaa", 0, 0, u"aa", u"a", Options(true), {u"aa", 2, 0, 2}},
+        {"a longer replacement ends", u"a a", 0, 0, u"a", u"aa", Options(true), {u"aa aa", 5, 0, 2}},
+        {"occurrences before the selection stay", u"ab ab ab", 3, 0, u"ab", u"X", Options(true),
+         {u"ab X X", 6, 0, 2}},
+        {"a matching selection and nothing after it", u"x ab", 2, 2, u"ab", u"c", Options(true),
+         {u"x c", 3, 0, 1}},
+        {"a selection in another case is searched past", u"AB ab", 0, 2, u"ab", u"c", Options(true),
+         {u"AB c", 4, 0, 1}},
+        {"a selection in another case with match case on", u"AB ab", 0, 2, u"ab", u"c",
+         Options(true, true), {u"AB c", 4, 0, 1}},
+        {"nothing found keeps the selection", u"abc", 1, 1, u"x", u"y", Options(true), {u"abc", 1, 1, 0}},
+        {"a deleted word leaves its neighbour a word start", u"a a", 0, 0, u"a", u"", Options(true, false, true),
+         {u" ", 1, 0, 2}},
+        {"text inserted before a candidate can end a word", u"aa", 0, 0, u"a", u"b", Options(true),
+         {u"bb", 2, 0, 2}},
+    };
+    for (const Row& row : rows) {
+        StringSearchText text(row.text);
+        const ReplaceAllEdit edit =
+            ReplaceAll(text, row.selStart, row.selLength, row.pattern, row.replacement, row.options);
+        EXPECT_EQ(Apply(std::u16string(row.text), row.selStart, row.selLength, edit), row.expected) << row.what;
+        EXPECT_EQ(StepByStepReplaceAll(std::u16string(row.text), row.selStart, row.selLength, row.pattern,
+                                       row.replacement, row.options),
+                  row.expected)
+            << row.what << " (step by step)";
+    }
+}
+
+TEST(ReplaceAll, AgreesWithStepByStepOnRandomTexts)
+{
+    std::mt19937 random(99);
+    std::size_t replacements = 0;
+    for (int round = 0; round < 4000; ++round) {
+        const std::u16string text = RandomText(random, u"aAb č.", 14);
+        const std::u16string pattern = RandomText(random, u"aAb č.", 2);
+        const std::u16string replacement = RandomText(random, u"aAb č.", 3);
+        const std::size_t s = random() % (text.size() + 2);
+        const std::size_t l = random() % 3;
+        const std::size_t window = 1 + random() % 4;
+        for (int bits = 0; bits < 4; ++bits) {
+            const SearchOptions options = Options(true, bits & 1, bits & 2);
+            const Edited expected = StepByStepReplaceAll(text, s, l, pattern, replacement, options);
+            PieceText pieces(text, random);
+            const ReplaceAllEdit edit = ReplaceAll(pieces, s, l, pattern, replacement, options, window);
+            ASSERT_EQ(Apply(text, s, l, edit), expected)
+                << ToUtf8(text) << " | " << ToUtf8(pattern) << " -> " << ToUtf8(replacement) << " s=" << s
+                << " l=" << l << " bits=" << bits;
+            replacements += expected.replacements;
+        }
+    }
+    EXPECT_GT(replacements, 1500u);
+}
+
 } // namespace
 } // namespace ardelka
