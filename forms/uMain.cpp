@@ -121,9 +121,9 @@ std::unique_ptr<TAction> MakeAction(const ActionRow& row, TDialogs& dialogs, QWi
     case ActionClass::EditUndo: return std::make_unique<TEditUndo>(name);
     case ActionClass::EditDelete: return std::make_unique<TEditDelete>(name);
     case ActionClass::FontEdit: return std::make_unique<TFontEdit>(name, dialogs, owner);
-    case ActionClass::SearchFind: return std::make_unique<TSearchFind>(name);
+    case ActionClass::SearchFind: return std::make_unique<TSearchFind>(name, owner);
     case ActionClass::SearchFindNext: return std::make_unique<TSearchFindNext>(name);
-    case ActionClass::SearchReplace: return std::make_unique<TSearchReplace>(name);
+    case ActionClass::SearchReplace: return std::make_unique<TSearchReplace>(name, owner);
     case ActionClass::PrintDlg: return std::make_unique<TPrintDlg>(name, dialogs, owner);
     case ActionClass::FilePrintSetup: return std::make_unique<TFilePrintSetup>(name, dialogs, owner);
     }

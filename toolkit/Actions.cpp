@@ -1,12 +1,15 @@
 #include "Actions.h"
 
+#include <QAbstractEventDispatcher>
 #include <QClipboard>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QWidget>
 #include <algorithm>
 
 #include "Memo.h"
+#include "MemoSearch.h"
 #include "Menus.h"
 
 // ---------------------------------------------------------------- TAction
@@ -80,6 +83,23 @@ void TAction::RemoveClient(TMenuItem* item)
 
 // ---------------------------------------------------------------- TActionList
 
+TActionList::TActionList()
+{
+    if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance())
+        idle_ = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock,
+                                 [this] { UpdateStandardActions(); });
+}
+
+TActionList::~TActionList() { QObject::disconnect(idle_); }
+
+void TActionList::UpdateStandardActions()
+{
+    for (const auto& action : actions_) {
+        if (!action->OnUpdate && dynamic_cast<TEditAction*>(action.get()))
+            action->Update();
+    }
+}
+
 TAction* TActionList::Add(std::unique_ptr<TAction> action)
 {
     actions_.push_back(std::move(action));
@@ -149,73 +169,186 @@ void TFileExit::ExecuteTarget()
 
 namespace {
 
-bool HasSelection(const TMemo* memo) { return memo && memo->SelLength() > 0; }
-bool Writable(const TMemo* memo) { return memo && !memo->isReadOnly(); }
+// Whether the clipboard offers text in any of its formats, asked again only after
+// the clipboard has changed: the question can cost a round trip to its owner.
+class ClipboardText {
+public:
+    ClipboardText()
+    {
+        QObject::connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, [this] { known_ = false; });
+    }
+    bool Has()
+    {
+        if (!known_) {
+            has_ = false;
+            if (const QMimeData* data = QGuiApplication::clipboard()->mimeData()) {
+                for (const QString& format : data->formats())
+                    has_ = has_ || format.startsWith(QStringLiteral("text/"));
+            }
+            known_ = true;
+        }
+        return has_;
+    }
+
+private:
+    bool known_ = false;
+    bool has_ = false;
+};
 
 bool ClipboardHasText()
 {
-    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-    return data && data->hasText();
+    static ClipboardText clipboard;
+    return clipboard.Has();
 }
+
+bool HasSelection(const TMemo* memo) { return memo && memo->SelLength() > 0; }
+bool Writable(const TMemo* memo) { return memo && !memo->isReadOnly(); }
 
 } // namespace
 
-void TEditCut::UpdateTarget() { SetEnabled(HasSelection(Target) && Writable(Target)); }
+TMemo* TEditAction::FocusedTarget() const
+{
+    return Target && Target->hasFocus() ? Target.data() : nullptr;
+}
+
+void TEditCut::UpdateTarget()
+{
+    TMemo* memo = FocusedTarget();
+    SetEnabled(HasSelection(memo) && Writable(memo));
+}
 void TEditCut::ExecuteTarget()
 {
-    if (Target)
-        Target->CutToClipboard();
+    if (TMemo* memo = FocusedTarget())
+        memo->CutToClipboard();
 }
 
-void TEditCopy::UpdateTarget() { SetEnabled(HasSelection(Target)); }
+void TEditCopy::UpdateTarget() { SetEnabled(HasSelection(FocusedTarget())); }
 void TEditCopy::ExecuteTarget()
 {
-    if (Target)
-        Target->CopyToClipboard();
+    if (TMemo* memo = FocusedTarget())
+        memo->CopyToClipboard();
 }
 
-void TEditPaste::UpdateTarget() { SetEnabled(Writable(Target) && ClipboardHasText()); }
+void TEditPaste::UpdateTarget() { SetEnabled(Writable(FocusedTarget()) && ClipboardHasText()); }
 void TEditPaste::ExecuteTarget()
 {
-    if (Target)
-        Target->PasteFromClipboard();
+    if (TMemo* memo = FocusedTarget())
+        memo->PasteFromClipboard();
 }
 
-void TEditSelectAll::UpdateTarget() { SetEnabled(Target && !Target->IsEmpty()); }
+void TEditSelectAll::UpdateTarget()
+{
+    const TMemo* memo = FocusedTarget();
+    SetEnabled(memo && !memo->IsEmpty());
+}
 void TEditSelectAll::ExecuteTarget()
 {
-    if (Target)
-        Target->SelectAll();
+    if (TMemo* memo = FocusedTarget())
+        memo->SelectAll();
 }
 
-void TEditUndo::UpdateTarget() { SetEnabled(Writable(Target) && Target->CanUndo()); }
+void TEditUndo::UpdateTarget()
+{
+    const TMemo* memo = FocusedTarget();
+    SetEnabled(Writable(memo) && memo->CanUndo());
+}
 void TEditUndo::ExecuteTarget()
 {
-    if (Target)
-        Target->Undo();
+    if (TMemo* memo = FocusedTarget())
+        memo->Undo();
 }
 
-void TEditDelete::UpdateTarget() { SetEnabled(HasSelection(Target) && Writable(Target)); }
+void TEditDelete::UpdateTarget()
+{
+    TMemo* memo = FocusedTarget();
+    SetEnabled(HasSelection(memo) && Writable(memo));
+}
 void TEditDelete::ExecuteTarget()
 {
-    if (Target)
-        Target->ClearSelection();
+    if (TMemo* memo = FocusedTarget())
+        memo->ClearSelection();
 }
 
 // ---------------------------------------------------------------- search actions
 
-void TSearchAction::UpdateTarget() { SetEnabled(Target && !Target->IsEmpty()); }
+TSearchAction::TSearchAction(QString name, TFindDialog::TKind kind, QWidget* owner)
+    : TEditAction(std::move(name)), Dialog(kind, owner)
+{
+    Dialog.OnFind = [this] { FindNext(Dialog.Window()); };
+}
 
-// The find and replace dialogs are not built yet: these two commands only have
-// their enable rules so far, and running them does nothing.
-void TSearchFind::ExecuteTarget() {}
-void TSearchReplace::ExecuteTarget() {}
+void TSearchAction::UpdateTarget()
+{
+    const TMemo* memo = FocusedTarget();
+    SetEnabled(memo && !memo->IsEmpty());
+}
+
+void TSearchAction::ExecuteTarget()
+{
+    TMemo* memo = FocusedTarget();
+    if (!memo)
+        return;
+    SearchTarget = memo;
+    Dialog.Execute();
+}
+
+TSearchSettings TSearchAction::Settings() const
+{
+    TSearchSettings settings;
+    settings.FindText = Dialog.FindText;
+    settings.ReplaceText = Dialog.ReplaceText;
+    settings.Options.matchCase = Dialog.MatchCase;
+    settings.Options.wholeWord = Dialog.WholeWord;
+    settings.Options.down = Dialog.Kind() == TFindDialog::TKind::Replace || Dialog.Down;
+    return settings;
+}
+
+void TSearchAction::FindNext(QWidget* owner)
+{
+    if (!SearchTarget)
+        return;
+    if (!MemoFindNext(*SearchTarget, Settings()))
+        ShowTextNotFound(owner, Dialog.FindText);
+}
+
+TSearchFind::TSearchFind(QString name, QWidget* owner)
+    : TSearchAction(std::move(name), TFindDialog::TKind::Find, owner)
+{
+}
 
 void TSearchFindNext::UpdateTarget()
 {
-    SetEnabled(Target && !Target->IsEmpty() && SearchFind && SearchFind->Enabled() &&
-               !SearchFind->FindText.isEmpty());
+    // The find action's state as its own rule last left it: menus and the idle
+    // refresh evaluate it before this one.
+    const TMemo* memo = FocusedTarget();
+    SetEnabled(memo && !memo->IsEmpty() && SearchFind && SearchFind->Enabled() &&
+               !SearchFind->Dialog.FindText.isEmpty());
 }
 
-// The search step on the editor arrives with the find dialog; until then nothing runs.
-void TSearchFindNext::ExecuteTarget() {}
+void TSearchFindNext::ExecuteTarget()
+{
+    TMemo* memo = FocusedTarget();
+    if (!memo || !SearchFind)
+        return;
+    SearchFind->SearchTarget = memo;
+    SearchFind->FindNext(memo->window());
+}
+
+TSearchReplace::TSearchReplace(QString name, QWidget* owner)
+    : TSearchAction(std::move(name), TFindDialog::TKind::Replace, owner)
+{
+    Dialog.OnReplace = [this] { Replace(); };
+    Dialog.OnReplaceAll = [this] { ReplaceAll(); };
+}
+
+void TSearchReplace::Replace()
+{
+    if (SearchTarget && !MemoReplace(*SearchTarget, Settings()))
+        ShowTextNotFound(Dialog.Window(), Dialog.FindText);
+}
+
+void TSearchReplace::ReplaceAll()
+{
+    if (SearchTarget && !MemoReplaceAll(*SearchTarget, Settings()))
+        ShowTextNotFound(Dialog.Window(), Dialog.FindText);
+}

@@ -1,16 +1,20 @@
 #pragma once
 // Commands: actions with enabled and checked states, an own shortcut, an update
 // rule and an execute operation; the standard actions the window uses.
+#include <QMetaObject>
+#include <QPointer>
 #include <QString>
 #include <functional>
 #include <memory>
 #include <vector>
 
 #include "Dialogs.h"
+#include "FindDialog.h"
+#include "Memo.h"
+#include "MemoSearch.h"
 #include "ShortCuts.h"
 
 class QWidget;
-class TMemo;
 class TMenuItem;
 
 class TAction {
@@ -60,6 +64,11 @@ private:
 
 class TActionList {
 public:
+    TActionList();
+    ~TActionList();
+    TActionList(const TActionList&) = delete;
+    TActionList& operator=(const TActionList&) = delete;
+
     TAction* Add(std::unique_ptr<TAction> action);
     const std::vector<std::unique_ptr<TAction>>& Actions() const { return actions_; }
     TAction* Find(const QString& name) const;
@@ -68,9 +77,13 @@ public:
     // The first action, in list order, whose own shortcut this is, run as a command.
     // True when it ran.
     bool IsShortCut(TShortCut shortCut);
+    // The standard edit and search actions evaluate their rules again whenever the
+    // application goes idle; the program's own rules wait for their menus.
+    void UpdateStandardActions();
 
 private:
     std::vector<std::unique_ptr<TAction>> actions_;
+    QMetaObject::Connection idle_;
 };
 
 // Dialog actions: BeforeExecute, the modal dialog, then OnAccept or OnCancel.
@@ -144,11 +157,16 @@ private:
     QWidget* window_;
 };
 
-// The standard edit actions act on their target editor while it exists.
+// The standard edit actions act on their target editor while it exists and has
+// the keyboard focus; without it they are disabled and do nothing.
 class TEditAction : public TAction {
 public:
     using TAction::TAction;
-    TMemo* Target = nullptr;
+    QPointer<TMemo> Target;
+
+protected:
+    // The target, while it has the focus.
+    TMemo* FocusedTarget() const;
 };
 
 class TEditCut : public TEditAction {
@@ -200,36 +218,49 @@ protected:
     void ExecuteTarget() override;
 };
 
-// The search actions: enabled while their target's text is not empty (Find Next:
-// also while its find action is enabled and the find text is not empty).
+// The search actions: enabled while their focused target's text is not empty.
+// The find and replace actions own their dialogs; the editor a dialog was opened
+// for is the one its buttons act on, and is forgotten when it goes.
 class TSearchAction : public TEditAction {
 public:
-    using TEditAction::TEditAction;
+    TSearchAction(QString name, TFindDialog::TKind kind, QWidget* owner);
+    TFindDialog Dialog;
+    QPointer<TMemo> SearchTarget;
+
+    // The dialog's Find Next: one search step in the search target with the
+    // dialog's settings; the not-found box over owner when it finds nothing.
+    void FindNext(QWidget* owner);
 
 protected:
     void UpdateTarget() override;
+    // Remembers the focused editor and opens the dialog, or raises it.
+    void ExecuteTarget() override;
+    // The dialog's settings as a search takes them.
+    TSearchSettings Settings() const;
 };
+
 class TSearchFind : public TSearchAction {
 public:
-    using TSearchAction::TSearchAction;
-    QString FindText; // the find settings' search text
-
-protected:
-    void ExecuteTarget() override;
+    explicit TSearchFind(QString name, QWidget* owner = nullptr);
 };
-class TSearchFindNext : public TSearchAction {
+
+// Repeats the search of its find action, with that action's settings, in the
+// focused editor, whether the find dialog is open or not.
+class TSearchFindNext : public TEditAction {
 public:
-    using TSearchAction::TSearchAction;
+    using TEditAction::TEditAction;
     TSearchFind* SearchFind = nullptr;
 
 protected:
     void UpdateTarget() override;
     void ExecuteTarget() override;
 };
+
 class TSearchReplace : public TSearchAction {
 public:
-    using TSearchAction::TSearchAction;
+    explicit TSearchReplace(QString name, QWidget* owner = nullptr);
 
-protected:
-    void ExecuteTarget() override;
+private:
+    void Replace();
+    void ReplaceAll();
 };

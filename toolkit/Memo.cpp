@@ -146,6 +146,25 @@ std::u16string CrLfFromRaw(const QString& raw, qsizetype breaks)
     return result;
 }
 
+// The same into a buffer that is reused from call to call.
+void AssignCrLfFromRaw(QStringView raw, std::u16string& out)
+{
+    const auto* in = reinterpret_cast<const char16_t*>(raw.utf16());
+    const char16_t* const end = in + raw.size();
+    out.resize(static_cast<std::size_t>(raw.size()) * 2);
+    char16_t* put = out.data();
+    while (true) {
+        const char16_t* separator = FindParagraphSeparator(in, end);
+        put = std::copy(in, separator, put);
+        if (separator == end)
+            break;
+        *put++ = u'\r';
+        *put++ = u'\n';
+        in = separator + 1;
+    }
+    out.resize(static_cast<std::size_t>(put - out.data()));
+}
+
 } // namespace
 
 struct TMemo::Impl {
@@ -402,6 +421,26 @@ TMemo::TMemo(QWidget* parent) : QPlainTextEdit(parent), d_(std::make_unique<Impl
 TMemo::~TMemo() = default;
 
 std::u16string TMemo::Text() const { return CrLfFromRaw(document()->toRawText(), document()->blockCount() - 1); }
+
+std::u16string_view TMemo::ReadText(long long from, long long count, long long& start,
+                                    std::u16string& buffer) const
+{
+    QTextDocument* doc = document();
+    const int rawEnd = doc->characterCount() - 1; // the last block's end is no text
+    const int rawFrom = d_->FromCrLf(from);
+    // One unit more than the end maps to, so that a line break there comes whole.
+    const int rawTo = std::min(rawEnd, d_->FromCrLf(from + count) + 1);
+    start = d_->ToCrLf(rawFrom);
+    if (rawTo <= rawFrom) {
+        buffer.clear();
+        return buffer;
+    }
+    QTextCursor range(doc);
+    range.setPosition(rawFrom);
+    range.setPosition(rawTo, QTextCursor::KeepAnchor);
+    AssignCrLfFromRaw(range.selectedText(), buffer);
+    return buffer;
+}
 
 bool TMemo::IsEmpty() const { return document()->characterCount() <= 1; }
 

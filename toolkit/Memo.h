@@ -30,6 +30,12 @@ public:
     bool IsEmpty() const;
     // Total length of Text() without building it.
     long long TextLength() const;
+    // A piece of Text() read straight from the editor's storage into buffer: at least
+    // the units [from, from + count) where the text has them, possibly a unit before
+    // and after; start receives the position of its first unit. Searches read the
+    // text so, a window at a time, instead of copying all of it.
+    std::u16string_view ReadText(long long from, long long count, long long& start,
+                                 std::u16string& buffer) const;
 
     // Replaces the whole text as assigning lines does: the caret ends at the end of
     // the text and is scrolled into view, the modified flag is set, change

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QTest>
 
 #include "Actions.h"
 #include "Memo.h"
@@ -13,6 +14,15 @@
 void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 namespace {
+
+// The edit commands act on an editor only while it has the keyboard focus.
+void Focus(TMemo& memo)
+{
+    memo.show();
+    memo.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&memo));
+    memo.setFocus();
+}
 
 TEST(ActionList, OnlyTheFirstOwnerOfAKeyIsAskedAndADisabledOneLeavesTheKey)
 {
@@ -93,6 +103,7 @@ struct EditState {
 TEST(EditActions, EnableRulesFollowTheEditor)
 {
     TMemo memo;
+    Focus(memo);
     TEditCut cut("cut");
     TEditCopy copy("copy");
     TEditDelete del("delete");
@@ -125,6 +136,7 @@ TEST(EditActions, EnableRulesFollowTheEditor)
 TEST(EditActions, RunOnTheTargetAndNeverWithoutOne)
 {
     TMemo memo;
+    Focus(memo);
     memo.SetLinesText(u"abc");
     memo.SetSel(1, 1);
     TEditDelete del("delete");
@@ -154,6 +166,7 @@ TEST(EditActions, RunOnTheTargetAndNeverWithoutOne)
 TEST(EditActions, PasteNeedsTextOnTheClipboard)
 {
     TMemo memo;
+    Focus(memo);
     TEditPaste paste("paste");
     paste.Target = &memo;
     QApplication::clipboard()->clear();
@@ -173,6 +186,7 @@ struct FindNextCase {
 TEST(SearchActions, FindNextNeedsAnEnabledFindWithAText)
 {
     TMemo memo;
+    Focus(memo);
     TSearchFind find("find");
     TSearchFindNext next("next");
     next.Target = &memo;
@@ -184,7 +198,7 @@ TEST(SearchActions, FindNextNeedsAnEnabledFindWithAText)
     };
     for (const FindNextCase& c : cases) {
         memo.SetLinesText(c.text);
-        find.FindText = c.findText;
+        find.Dialog.FindText = c.findText;
         find.SetEnabled(c.findEnabled);
         next.SearchFind = &find;
         next.Update();
