@@ -166,6 +166,34 @@ startup)
   check "and a new line shows in it" test "$(status_strip "$w")" != "$after"
   kill "$pid"
   ;;
+search)
+  printf 'one two one two\n' >"$work/words.txt"
+  start words.txt
+  check "the file opens" wait_for 40 has_window "words.txt - Ardelka"
+  w=$(window_named "words.txt - Ardelka")
+  keys "$w" ctrl+Home ctrl+f
+  check "Ctrl+F opens the find dialog" wait_for 10 has_window "Najít"
+  f=$(window_named "Najít")
+  keys "$f" t w o Return
+  check "Enter finds and the dialog stays" has_window "Najít"
+  keys "$f" Escape
+  check "Esc closes the find dialog" wait_for 10 no_window "Najít"
+  keys "$w" F3 X
+  check "typing replaces what F3 selected" wait_for 10 has_window "\\* words.txt - Ardelka"
+  keys "$w" ctrl+s
+  printf 'one two one X\r\n' >"$work/expected.txt"
+  check "the first Enter found the first two, F3 the second" wait_for 10 same_bytes "$work/words.txt" "$work/expected.txt"
+  keys "$w" ctrl+Home ctrl+h
+  check "Ctrl+H opens the replace dialog" wait_for 10 has_window "Nahradit"
+  r=$(window_named "Nahradit")
+  keys "$r" o n e alt+h 1 alt+v
+  keys "$r" Escape
+  check "Esc closes the replace dialog" wait_for 10 no_window "Nahradit"
+  keys "$w" ctrl+s
+  printf '1 two 1 X\r\n' >"$work/expected.txt"
+  check "Replace All and Ctrl+S write the expected bytes" wait_for 10 same_bytes "$work/words.txt" "$work/expected.txt"
+  kill "$pid"
+  ;;
 *)
   echo "unknown scenario $scenario"; exit 2 ;;
 esac
