@@ -180,9 +180,12 @@ Matcher::View ReadFor(SearchText& text, std::size_t n, std::size_t first, std::s
     return {units, base, n, before};
 }
 
-// The first occurrence at or after from, reading one window of candidates at a time.
+// The first occurrence at or after from. Each read asks only for what the next
+// candidate needs and judges every candidate that the view it gets can hold, so a
+// source that hands out large windows is read once per window, however many
+// searches (Replace All's) run through it.
 std::optional<std::size_t> FindDown(SearchText& text, const Matcher& matcher, std::size_t from,
-                                    std::size_t window, const UnitBefore* before)
+                                    const UnitBefore* before)
 {
     const std::size_t n = text.Length();
     const std::size_t m = matcher.Size();
@@ -191,13 +194,15 @@ std::optional<std::size_t> FindDown(SearchText& text, const Matcher& matcher, st
     }
     const std::size_t lastCandidate = n - m;
     for (std::size_t first = from; first <= lastCandidate;) {
-        const std::size_t last = lastCandidate - first < window ? lastCandidate : first + window - 1;
-        const Matcher::View view = ReadFor(text, n, first, last, m, before);
-        if (const auto found = matcher.Down(view, first, last)) {
+        const std::size_t context = first > 0 ? first - 1 : 0;
+        std::size_t base = 0;
+        const std::u16string_view units = text.Read(context, first - context + m + 1, base);
+        const std::size_t viewEnd = base + units.size();
+        assert(base <= context && viewEnd >= std::min(n, first + m + 1));
+        // A candidate needs its units and the one after them, unless it ends the text.
+        const std::size_t last = viewEnd >= n ? lastCandidate : std::min(lastCandidate, viewEnd - m - 1);
+        if (const auto found = matcher.Down({units, base, n, before}, first, last)) {
             return found;
-        }
-        if (last == lastCandidate) {
-            break;
         }
         first = last + 1;
     }
@@ -257,7 +262,7 @@ std::optional<std::size_t> SearchStep(SearchText& text, std::size_t selStart, st
     const std::size_t start = std::min(selStart, n);
     const Matcher matcher(pattern, options);
     if (options.down) {
-        return FindDown(text, matcher, start + std::min(selLength, n - start), window, nullptr);
+        return FindDown(text, matcher, start + std::min(selLength, n - start), nullptr);
     }
     if (start < m) {
         return std::nullopt;
@@ -307,7 +312,7 @@ ReplaceAllEdit ReplaceAll(SearchText& text, std::size_t selStart, std::size_t se
             replace(start);
         }
     }
-    while (const auto found = FindDown(text, matcher, from, window, before ? &*before : nullptr)) {
+    while (const auto found = FindDown(text, matcher, from, before ? &*before : nullptr)) {
         replace(*found);
         from = *found + m;
     }

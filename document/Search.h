@@ -39,7 +39,8 @@ private:
     std::u16string_view text_;
 };
 
-// How many candidate positions a search reads at a time from a SearchText.
+// How many candidate positions a search up reads at a time from a SearchText, and
+// how much a source that reads in pieces should read at once.
 inline constexpr std::size_t kSearchWindow = std::size_t{1} << 16;
 
 // Where the first occurrence of pattern lies, searching down from the end of the

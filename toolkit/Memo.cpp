@@ -514,7 +514,10 @@ void TMemo::ReplaceSel(std::u16string_view text, bool canUndo)
     QTextCursor cursor = textCursor();
     if (!canUndo)
         document()->setUndoRedoEnabled(false);
+    // One edit, however many lines: the document reports one change, not one per line.
+    cursor.beginEditBlock();
     cursor.insertText(QtFromCrLf(text));
+    cursor.endEditBlock();
     if (!canUndo) {
         document()->setUndoRedoEnabled(true);
         document()->clearUndoRedoStacks();

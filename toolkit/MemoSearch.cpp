@@ -15,19 +15,26 @@ class MemoText final : public ardelka::SearchText {
 public:
     explicit MemoText(const TMemo& memo) : memo_(memo), length_(static_cast<std::size_t>(memo.TextLength())) {}
     std::size_t Length() const override { return length_; }
+    // Reads a whole window at a time and serves what it holds from there, so that
+    // consecutive searches (Replace All's) read each part of the text once.
     std::u16string_view Read(std::size_t from, std::size_t count, std::size_t& start) override
     {
-        long long first = 0;
-        const std::u16string_view units = memo_.ReadText(static_cast<long long>(from),
-                                                         static_cast<long long>(count), first, buffer_);
-        start = static_cast<std::size_t>(first);
-        return units;
+        const std::size_t end = std::min(length_, from + count);
+        if (!(from >= start_ && end <= start_ + buffer_.size()) || buffer_.empty()) {
+            long long first = 0;
+            memo_.ReadText(static_cast<long long>(from),
+                           static_cast<long long>(std::max(count, ardelka::kSearchWindow)), first, buffer_);
+            start_ = static_cast<std::size_t>(first);
+        }
+        start = start_;
+        return buffer_;
     }
 
 private:
     const TMemo& memo_;
     std::size_t length_;
     std::u16string buffer_;
+    std::size_t start_ = 0;
 };
 
 std::optional<std::size_t> Step(const TMemo& memo, const TSearchSettings& settings)

@@ -7,6 +7,9 @@
 //   bench_window save MB            Save of that document
 //   bench_window keys MB            status refresh after a key release and one typed
 //                                   character at the end of the document, wrap on and off
+//   bench_window find MB            Find Next from the start to a word near the end, and
+//                                   up from the end to one near the start, either case setting
+//   bench_window replaceall MB      Replace All of a word that occurs 100,000 times
 //
 // Each run prints its figures and the process's peak memory; run one mode per process
 // so that the peak belongs to that mode alone.
@@ -16,11 +19,13 @@
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <QTest>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -28,6 +33,7 @@
 #include "Application.h"
 #include "Encoding.h"
 #include "Files.h"
+#include "MemoSearch.h"
 #include "Unicode.h"
 #include "ScriptedDialogs.h"
 #include "uMain.h"
@@ -221,6 +227,152 @@ int Keys(int megabytes)
     return 0;
 }
 
+// Writes the corpus with a text put in at the starts of the lines the filter picks.
+QString WriteMarkedCorpus(const QTemporaryDir& dir, int megabytes, const std::string& mark,
+                          const std::function<bool(std::size_t line, std::size_t lines)>& marked)
+{
+    const std::string text = Corpus(static_cast<std::size_t>(megabytes) << 20);
+    const std::size_t lines = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+    std::string out;
+    out.reserve(text.size() + lines * mark.size());
+    std::size_t line = 0;
+    for (std::size_t begin = 0; begin < text.size();) {
+        const std::size_t end = text.find('\n', begin) + 1;
+        if (marked(line++, lines))
+            out += mark;
+        out.append(text, begin, end - begin);
+        begin = end;
+    }
+    const QString path = dir.filePath(QStringLiteral("marked.txt"));
+    std::ofstream(path.toStdString(), std::ios::binary).write(out.data(), static_cast<std::streamsize>(out.size()));
+    return path;
+}
+
+int Find(int megabytes)
+{
+    QTemporaryDir dir;
+    // A word that stands once, 1 % of the lines before the end; found down from the
+    // start, and up from the end it is found first too; so the search up looks for
+    // another word, 1 % of the lines after the start.
+    const QString path = WriteMarkedCorpus(dir, megabytes, "", [](std::size_t, std::size_t) { return false; });
+    {
+        std::string text = Corpus(static_cast<std::size_t>(megabytes) << 20);
+        const std::size_t nearStart = text.find('\n', text.size() / 100) + 1;
+        const std::size_t nearEnd = text.find('\n', text.size() - text.size() / 100) + 1;
+        text.insert(nearEnd, "zzdown ");
+        text.insert(nearStart, "zzup ");
+        std::ofstream(path.toStdString(), std::ios::binary).write(text.data(), static_cast<std::streamsize>(text.size()));
+    }
+    Window window;
+    window.Open(path);
+    TMemo* memo = window.form->Memo1;
+    TSearchFind* find = window.form->SearchFind1;
+    find->SearchTarget = memo;
+    QApplication::processEvents();
+    std::printf("%d MB, %lld UTF-16 units\n", megabytes, memo->TextLength());
+    for (const bool matchCase : {false, true}) {
+        find->Dialog.MatchCase = matchCase;
+        for (const bool down : {true, false}) {
+            const QString word = down ? QStringLiteral("zzdown") : QStringLiteral("zzup");
+            find->Dialog.FindText = matchCase ? word : word.toUpper();
+            find->Dialog.Down = down;
+            long long at = -1;
+            for (int i = 0; i < 9; ++i) {
+                memo->SetSel(down ? 0 : memo->TextLength(), 0);
+                const auto start = Clock::now();
+                find->FindNext(window.form.get());
+                samples.push_back(Ms(Clock::now() - start));
+                at = memo->SelStart();
+            }
+            const std::string what = std::string("Find Next ") + (down ? "down from the start" : "up from the end") +
+                                     (matchCase ? ", match case" : ", ignoring case");
+            Report(what.c_str());
+            std::printf("  found at %lld (%.1f %% of the text)\n", at, 100.0 * double(at) / double(memo->TextLength()));
+        }
+    }
+    // Where the time goes: the search step alone, and reading the editor's text.
+    TSearchSettings settings;
+    settings.Options.matchCase = false;
+    for (int i = 0; i < 9; ++i) {
+        memo->SetSel(0, 0);
+        const std::u16string text = memo->Text();
+        const auto start = Clock::now();
+        (void)ardelka::SearchStep(text, 0, 0, u"ZZDOWN", settings.Options);
+        samples.push_back(Ms(Clock::now() - start));
+    }
+    Report("  the search step alone on a copy of the text");
+    for (int i = 0; i < 9; ++i) {
+        std::u16string buffer;
+        const auto start = Clock::now();
+        for (long long from = 0, length = memo->TextLength(); from < length;) {
+            long long first = 0;
+            const std::u16string_view units = memo->ReadText(from, 1 << 16, first, buffer);
+            from = first + static_cast<long long>(units.size());
+        }
+        samples.push_back(Ms(Clock::now() - start));
+    }
+    Report("  reading the editor's text window by window");
+    for (int i = 0; i < 5; ++i) {
+        const auto start = Clock::now();
+        const QString raw = memo->document()->toRawText();
+        samples.push_back(Ms(Clock::now() - start));
+    }
+    Report("  for comparison: one copy of the document's text");
+    std::printf("peak memory %ld MB\n", PeakMemoryMB());
+    return 0;
+}
+
+int ReplaceAllBench(int megabytes)
+{
+    QTemporaryDir dir;
+    constexpr std::size_t kOccurrences = 100000;
+    const QString path = WriteMarkedCorpus(dir, megabytes, "needle ",
+                                           [](std::size_t line, std::size_t) { return line < kOccurrences; });
+    Window window;
+    TMemo* memo = window.form->Memo1;
+    TSearchReplace* replace = window.form->SearchReplace1;
+    replace->SearchTarget = memo;
+    replace->Dialog.FindText = QStringLiteral("needle");
+    replace->Dialog.ReplaceText = QStringLiteral("pin");
+    replace->Dialog.WholeWord = true;
+    for (int i = 0; i < 3; ++i) {
+        window.Open(path);
+        memo->SetSel(0, 0);
+        QApplication::processEvents();
+        const auto start = Clock::now();
+        replace->Dialog.OnReplaceAll();
+        samples.push_back(Ms(Clock::now() - start));
+        const std::u16string text = memo->Text();
+        std::size_t pins = 0;
+        for (std::size_t at = text.find(u"pin "); at != std::u16string::npos; at = text.find(u"pin ", at + 1))
+            ++pins;
+        if (pins != kOccurrences) {
+            std::printf("wrong result: %zu replacements\n", pins);
+            return 1;
+        }
+    }
+    std::printf("%d MB, %zu occurrences\n", megabytes, kOccurrences);
+    Report("Replace All");
+    // Where its time goes: computing the edit, and applying it to the editor.
+    window.Open(path);
+    memo->SetSel(0, 0);
+    TSearchSettings settings;
+    settings.FindText = QStringLiteral("needle");
+    settings.ReplaceText = QStringLiteral("pin");
+    settings.Options.wholeWord = true;
+    const std::u16string text = memo->Text();
+    for (int i = 0; i < 3; ++i) {
+        ardelka::StringSearchText whole(text);
+        const auto start = Clock::now();
+        const auto edit = ardelka::ReplaceAll(whole, 0, 0, u"needle", u"pin", settings.Options);
+        samples.push_back(Ms(Clock::now() - start));
+        (void)edit;
+    }
+    Report("  computing the edit on a copy of the text");
+    std::printf("peak memory %ld MB\n", PeakMemoryMB());
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -240,6 +392,10 @@ int main(int argc, char** argv)
         return Save(megabytes);
     if (mode == "keys")
         return Keys(megabytes);
+    if (mode == "find")
+        return Find(megabytes);
+    if (mode == "replaceall")
+        return ReplaceAllBench(megabytes);
     std::fprintf(stderr, "unknown mode %s\n", mode.c_str());
     return 2;
 }
