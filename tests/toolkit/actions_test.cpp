@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "Actions.h"
+#include "Application.h"
 #include "Memo.h"
 #include "ScriptedDialogs.h"
 
@@ -207,6 +208,30 @@ TEST(SearchActions, FindNextNeedsAnEnabledFindWithAText)
     next.SearchFind = nullptr;
     next.Update();
     EXPECT_FALSE(next.Enabled());
+}
+
+TEST(SearchActions, ADialogForgetsItsEditorWhenTheEditorGoes)
+{
+    auto scripted = std::make_unique<TScriptedDialogs>(); // any question would fail the test
+    TScriptedDialogs* dialogs = scripted.get();
+    TApplication::Instance()->SetDialogs(std::move(scripted));
+    QWidget owner;
+    TSearchFind find("find", &owner);
+    {
+        TMemo memo;
+        Focus(memo);
+        memo.SetLinesText(u"abc");
+        find.Target = &memo;
+        ASSERT_TRUE(find.Execute());
+        ASSERT_NE(find.Dialog.Window(), nullptr);
+        EXPECT_EQ(find.SearchTarget, &memo);
+    }
+    EXPECT_EQ(find.SearchTarget, nullptr);
+    EXPECT_EQ(find.Target, nullptr);
+    find.Dialog.FindText = QStringLiteral("zzz");
+    find.Dialog.OnFind(); // the button does nothing: no search, no box
+    EXPECT_TRUE(dialogs->History().empty());
+    TApplication::Instance()->SetDialogs(nullptr);
 }
 
 } // namespace
