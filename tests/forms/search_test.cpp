@@ -270,6 +270,9 @@ TEST_F(SearchTest, EachDialogKeepsItsOwnSettingsAndPlace)
     EXPECT_EQ(Field(FindWindow(), "Najít:")->text(), QStringLiteral("ab"));
     EXPECT_TRUE(Box(FindWindow(), "Pouze celá slova")->isChecked());
     EXPECT_EQ(FindWindow()->pos(), moved);
+    FindWindow()->close(); // the close box acts as Storno
+    EXPECT_EQ(FindWindow(), nullptr);
+    EXPECT_EQ(form->SearchFind1->Dialog.Position, moved);
 }
 
 TEST_F(SearchTest, SearchTextsStopAt255Characters)
@@ -328,6 +331,8 @@ TEST_F(SearchTest, ReplaceCases)
         EXPECT_EQ(memo()->Modified(), !row.notFound);
         form->SearchReplace1->Dialog.CloseDialog();
         BackToEditor();
+        Key(Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(text(), row.after) << "Undo cannot take a replacement back";
     }
 }
 
