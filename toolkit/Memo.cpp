@@ -1,5 +1,6 @@
 #include "Memo.h"
 
+#include "MemoAdvances.h"
 #include "MemoLayout.h"
 #include "MemoRows.h"
 
@@ -27,50 +28,6 @@
 #include <cmath>
 
 namespace {
-
-// Characters below this code point are measured once per font; anything above is laid out.
-constexpr char16_t kMeasuredEnd = 0x250;
-
-// Upper bounds of the advances of the characters the font draws itself, so that a
-// block whose summed bound fits the text width is known to be one row without laying
-// it out. A negative entry means "unknown": such a block is laid out.
-struct Advances {
-    std::array<float, kMeasuredEnd> width{};
-    void Measure(const QFont& font, qreal tabStop)
-    {
-        width.fill(-1.0f);
-        const bool plainSpacing = (font.letterSpacing() == 0
-                                   || (font.letterSpacingType() == QFont::PercentageSpacing && font.letterSpacing() == 100))
-                                  && font.wordSpacing() == 0 && font.capitalization() == QFont::MixedCase;
-        if (!plainSpacing)
-            return;
-        const QFontMetricsF metrics(font);
-        for (char16_t c = 0x20; c < kMeasuredEnd; ++c) {
-            if ((c >= 0x7F && c <= 0x9F) || c == 0xAD)
-                continue;
-            if (metrics.inFont(QChar(c)))
-                width[c] = static_cast<float>(metrics.horizontalAdvance(QChar(c)));
-        }
-        if (tabStop > 0)
-            width[u'\t'] = static_cast<float>(tabStop);
-    }
-    // True when the text certainly fits into one row of the given width.
-    bool FitsOneRow(QStringView text, qreal available) const
-    {
-        // Room for kerning and rounding the per-character advances do not show.
-        const double limit = (available - 2.0) / 1.02;
-        double sum = 0;
-        for (const QChar ch : text) {
-            const char16_t c = ch.unicode();
-            if (c >= kMeasuredEnd || width[c] < 0)
-                return false;
-            sum += width[c];
-            if (sum > limit)
-                return false;
-        }
-        return true;
-    }
-};
 
 // What the row counts of a laid-out document depend on.
 struct RowKey {
@@ -179,7 +136,7 @@ struct TMemo::Impl {
     // Row counts of the wrapped blocks are right for this key until a relayout.
     bool rowsValid = false;
     RowKey rowKey;
-    Advances advances;
+    TAdvanceBounds advances;
     TRowPredictor predictor;
     QFont measuredFont;
     qreal measuredTab = -1;

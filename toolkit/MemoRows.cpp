@@ -73,7 +73,7 @@ void TRowPredictor::Measure(const QFont& font, bool designMetrics)
     enabled_ = true;
 }
 
-int TRowPredictor::Rows(QStringView text, qreal available) const
+int TRowPredictor::Scan(QStringView text, qreal available, std::vector<qsizetype>* starts) const
 {
     if (!enabled_)
         return -1;
@@ -82,7 +82,10 @@ int TRowPredictor::Rows(QStringView text, qreal available) const
     const std::int64_t overflows = width + kSlack; // and beyond here certainly does not
 
     const char16_t* p = text.utf16();
+    const char16_t* const begin = p;
     const char16_t* const end = p + text.size();
+    if (starts)
+        starts->push_back(0);
 
     // A line that fits whole is one row wherever it could break: only its characters
     // have to be known.
@@ -139,6 +142,8 @@ int TRowPredictor::Rows(QStringView text, qreal available) const
         } else if (extended > overflows && word <= fits) {
             ++rows; // the blanks hang at the end of the row before
             row = word;
+            if (starts)
+                starts->push_back(wordStart - begin);
         } else {
             return -1;
         }

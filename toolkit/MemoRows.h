@@ -15,6 +15,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 class TRowPredictor {
 public:
@@ -35,9 +36,18 @@ public:
 
     // Rows that Qt's word-boundary wrapping makes of one line at the given width (the
     // width its text lines get), or -1 when only a real layout can tell.
-    int Rows(QStringView text, qreal available) const;
+    int Rows(QStringView text, qreal available) const { return Scan(text, available, nullptr); }
+    // The same, and where each row starts (offsets into text, the first 0) put in starts;
+    // -1 and starts left in any state when only a real layout can tell.
+    int RowStarts(QStringView text, qreal available, std::vector<qsizetype>& starts) const
+    {
+        starts.clear();
+        return Scan(text, available, &starts);
+    }
 
 private:
+    int Scan(QStringView text, qreal available, std::vector<qsizetype>* starts) const;
+
     // What a character is to the rows, one bit each; the shift test in Rows relies on
     // kPunctuation being kDigit one place up.
     enum Kind : std::uint8_t {

@@ -1,0 +1,205 @@
+// The rows that the row counter gives every line, and where they start, are the rows of
+// Qt's own layout with the editor's options, and the rows today's editor shows: checked
+// line by line on random text at several widths and fonts, and after edits.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "Memo.h"
+#include "MemoRowCounter.h"
+#include "RandomText.h"
+
+namespace {
+
+using ardelka::LineNo;
+using ardelka::RowIndex;
+using ardelka::RowNo;
+using ardelka::TextPos;
+using ardelka::TextStore;
+
+QStringView View(const std::u16string& s) { return QStringView(s.data(), static_cast<qsizetype>(s.size())); }
+
+std::u16string LineText(const TextStore& text, LineNo line)
+{
+    return text.Range(text.LineStart(line), text.LineEnd(line) - text.LineStart(line));
+}
+
+// Row starts of a line from a layout made here, with the options given.
+std::vector<qsizetype> QtRowStarts(const std::u16string& line, const QFont& font, const QTextOption& option,
+                                   qreal width)
+{
+    QTextLayout layout(View(line).toString(), font);
+    layout.setTextOption(option);
+    std::vector<qsizetype> starts;
+    layout.beginLayout();
+    for (QTextLine row = layout.createLine(); row.isValid(); row = layout.createLine()) {
+        row.setLineWidth(width);
+        starts.push_back(row.textStart());
+    }
+    layout.endLayout();
+    return starts;
+}
+
+// LineFromChar and LineIndex as the view answers them, from the counter and the index.
+struct Rows {
+    const TextStore& text;
+    const RowIndex& rows;
+    const TMemoRowCounter& counter;
+
+    std::vector<qsizetype> StartsOf(LineNo line) const
+    {
+        std::vector<qsizetype> starts;
+        counter.RowStartsOf(View(LineText(text, line)), starts);
+        return starts;
+    }
+    RowNo RowOf(TextPos pos) const
+    {
+        pos = text.Snap(pos);
+        const LineNo line = text.LineFromPosition(pos);
+        const std::vector<qsizetype> starts = StartsOf(line);
+        const auto after = std::upper_bound(starts.begin(), starts.end(), pos - text.LineStart(line));
+        return rows.FirstRow(line) + (after - starts.begin()) - 1;
+    }
+    TextPos RowStart(RowNo row) const
+    {
+        if (row < 0 || row >= rows.TotalRows())
+            return -1;
+        const LineNo line = rows.LineOfRow(row);
+        return text.LineStart(line) + StartsOf(line)[static_cast<std::size_t>(row - rows.FirstRow(line))];
+    }
+};
+
+struct FontCase {
+    const char* name;
+    QFont font;
+};
+
+std::vector<FontCase> Fonts()
+{
+    QFont italic(QStringLiteral("DejaVu Sans Mono"), 13);
+    italic.setItalic(true);
+    return {{"mono 10", QFont(QStringLiteral("DejaVu Sans Mono"), 10)},
+            {"mono italic 13", italic},
+            {"sans 11", QFont(QStringLiteral("DejaVu Sans"), 11)},
+            {"serif bold 9", QFont(QStringLiteral("DejaVu Serif"), 9, QFont::Bold)}};
+}
+
+TEST(MemoRowCounterTest, RowsAndRowStartsOfEveryLineAreQtsOwn)
+{
+    std::mt19937 random(1115);
+    std::u16string source = ardelka::tests::RandomEditorText(300, random);
+    TextStore text;
+    text.TakeOver(std::u16string(source));
+    for (const FontCase& f : Fonts()) {
+        for (const qreal width : {700.0, 333.5, 180.0, 61.0}) {
+            SCOPED_TRACE(std::string(f.name) + " width " + std::to_string(width));
+            TMemoRowCounter counter;
+            counter.SetUp({f.font, width, 80, true}, nullptr);
+            RowIndex rows;
+            counter.CountAll(text, rows);
+            ASSERT_EQ(counter.Check(text, rows), "");
+            int wrapped = 0;
+            for (LineNo line = 0; line < text.LineCount(); ++line) {
+                const std::u16string units = LineText(text, line);
+                std::vector<qsizetype> starts;
+                counter.RowStartsOf(View(units), starts);
+                ASSERT_EQ(starts, QtRowStarts(units, f.font, TMemoRowCounter::TextOption(80, true), width))
+                    << "line " << line;
+                ASSERT_EQ(rows.RowsOf(line), static_cast<RowNo>(starts.size())) << "line " << line;
+                wrapped += starts.size() > 1;
+            }
+            EXPECT_GT(wrapped, 20);
+        }
+    }
+}
+
+TEST(MemoRowCounterTest, WrapOffIsOneRowALine)
+{
+    TextStore text;
+    text.TakeOver(std::u16string(u"a very long line that would wrap at any width\r\n\r\nx\t\U0001F600"));
+    TMemoRowCounter counter;
+    counter.SetUp({QFont(QStringLiteral("DejaVu Sans"), 10), 30, 80, false}, nullptr);
+    RowIndex rows;
+    counter.CountAll(text, rows);
+    EXPECT_EQ(rows.TotalRows(), 3);
+    EXPECT_EQ(counter.Check(text, rows), "");
+}
+
+TEST(MemoRowCounterTest, EditsRecountTheTouchedLinesOnly)
+{
+    std::mt19937 random(77);
+    TextStore text;
+    text.TakeOver(ardelka::tests::RandomEditorText(120, random));
+    TMemoRowCounter counter;
+    counter.SetUp({QFont(QStringLiteral("DejaVu Sans Mono"), 10), 250, 80, true}, nullptr);
+    RowIndex rows;
+    counter.CountAll(text, rows);
+    std::mt19937 edits(5);
+    for (int step = 0; step < 150; ++step) {
+        const TextPos from = text.Snap(static_cast<TextPos>(edits() % (text.Length() + 1)));
+        const TextPos to = text.Snap(std::min<TextPos>(text.Length(), from + static_cast<TextPos>(edits() % 300)));
+        const LineNo first = text.LineFromPosition(from);
+        const LineNo removed = text.LineFromPosition(to) - first + 1;
+        const std::u16string inserted = ardelka::tests::RandomEditorText(1 + static_cast<int>(edits() % 3), edits);
+        const TextPos end = text.Replace(from, to - from, inserted);
+        counter.Recount(text, rows, first, removed, text.LineFromPosition(end) - first + 1);
+        ASSERT_EQ(counter.Check(text, rows), "") << "step " << step;
+    }
+}
+
+// Both editors given the same text and width show the same rows: today's editor through
+// its own interface, the new one through the counter and the row index.
+TEST(MemoRowCounterTest, RowsAgreeWithTodaysEditor)
+{
+    std::mt19937 random(2026);
+    std::u16string source = ardelka::tests::RandomEditorText(250, random);
+    TextStore text;
+    text.TakeOver(std::u16string(source));
+    for (const FontCase& f : Fonts()) {
+        SCOPED_TRACE(f.name);
+        TMemo memo;
+        memo.SetFont({f.font, Qt::black});
+        memo.resize(640, 300);
+        memo.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&memo));
+        memo.SetLinesText(source);
+        for (const int widgetWidth : {640, 377, 203}) {
+            SCOPED_TRACE(widgetWidth);
+            memo.resize(widgetWidth, 300);
+            QApplication::processEvents();
+            (void)memo.CaretPos(); // the rows settle for the new width
+            const QTextDocument* doc = memo.document();
+            doc->documentLayout()->blockBoundingRect(doc->firstBlock());
+            const QTextOption option = doc->defaultTextOption();
+            ASSERT_EQ(option.wrapMode(), TMemoRowCounter::TextOption(80, true).wrapMode());
+            ASSERT_EQ(option.flags(), TMemoRowCounter::TextOption(80, true).flags());
+            ASSERT_EQ(option.alignment(), TMemoRowCounter::TextOption(80, true).alignment());
+            const qreal width = doc->firstBlock().layout()->lineAt(0).width();
+            ASSERT_EQ(width, memo.viewport()->width() - 2 * doc->documentMargin());
+
+            TMemoRowCounter counter;
+            counter.SetUp({memo.font(), width, option.tabStopDistance(), true}, memo.viewport());
+            RowIndex rows;
+            counter.CountAll(text, rows);
+            ASSERT_EQ(rows.TotalRows(), doc->lineCount());
+            const Rows view{text, rows, counter};
+            std::mt19937 positions(static_cast<unsigned>(widgetWidth));
+            for (int i = 0; i < 400; ++i) {
+                const TextPos pos = text.Snap(static_cast<TextPos>(positions() % (text.Length() + 1)));
+                ASSERT_EQ(view.RowOf(pos), memo.LineFromChar(pos)) << "position " << pos;
+            }
+            for (RowNo row = 0; row <= rows.TotalRows(); ++row) // -1 is the caret's row there
+                ASSERT_EQ(view.RowStart(row), memo.LineIndex(row)) << "row " << row;
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,155 @@
+#include "MemoRowCounter.h"
+
+#include <QTextLayout>
+
+#include <algorithm>
+#include <string>
+
+using ardelka::LineNo;
+using ardelka::RowIndex;
+using ardelka::TextPos;
+using ardelka::TextStore;
+
+namespace {
+
+// Calls f(line, text) for count lines from first, the text without its break, in order.
+// A line lying in one piece of the store is seen in place; one spread over pieces is
+// gathered first.
+template <class F> void ForEachLine(const TextStore& text, LineNo first, LineNo count, F&& f)
+{
+    const TextPos from = text.LineStart(first);
+    const TextPos to = text.LineStart(first + count);
+    std::u16string gathered;
+    LineNo line = first;
+    bool afterCr = false;
+    text.ForEachPiece(from, to - from, [&](std::u16string_view piece) {
+        std::size_t start = 0;
+        if (afterCr && !piece.empty() && piece[0] == u'\n')
+            start = 1;
+        afterCr = false;
+        while (start < piece.size()) {
+            const std::size_t cr = piece.find(u'\r', start);
+            if (cr == std::u16string_view::npos) {
+                gathered.append(piece.substr(start));
+                return;
+            }
+            const std::u16string_view part = piece.substr(start, cr - start);
+            if (gathered.empty()) {
+                f(line++, QStringView(part.data(), static_cast<qsizetype>(part.size())));
+            } else {
+                gathered.append(part);
+                f(line++, QStringView(gathered.data(), static_cast<qsizetype>(gathered.size())));
+                gathered.clear();
+            }
+            start = cr + 2;
+            if (start > piece.size())
+                afterCr = true; // the LF opens the next piece
+        }
+    });
+    if (line < first + count)
+        f(line, QStringView(gathered.data(), static_cast<qsizetype>(gathered.size())));
+}
+
+} // namespace
+
+QTextOption TMemoRowCounter::TextOption(qreal tabStop, bool wrap)
+{
+    QTextOption option;
+    option.setWrapMode(wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+    option.setTabStopDistance(tabStop);
+    return option;
+}
+
+void TMemoRowCounter::SetUp(const Setting& setting, QPaintDevice* device)
+{
+    const bool remeasure = !(setting.font == setting_.font) || setting.tabStop != setting_.tabStop
+                           || device != device_ || !predictor_.Enabled();
+    setting_ = setting;
+    device_ = device;
+    option_ = TextOption(setting.tabStop, setting.wrap);
+    if (remeasure) {
+        predictor_.Measure(setting.font, false);
+        bounds_.Measure(setting.font, setting.tabStop);
+    }
+}
+
+int TMemoRowCounter::LayOut(QStringView line, std::vector<qsizetype>* starts) const
+{
+    QTextLayout layout(line.toString(), setting_.font, device_);
+    layout.setTextOption(option_);
+    layout.setCacheEnabled(false);
+    int rows = 0;
+    layout.beginLayout();
+    for (QTextLine row = layout.createLine(); row.isValid(); row = layout.createLine()) {
+        row.setLeadingIncluded(true);
+        row.setLineWidth(setting_.width);
+        if (starts)
+            starts->push_back(row.textStart());
+        ++rows;
+    }
+    layout.endLayout();
+    return rows;
+}
+
+int TMemoRowCounter::RowsOf(QStringView line) const
+{
+    if (!setting_.wrap)
+        return 1;
+    const int rows = predictor_.Rows(line, setting_.width);
+    if (rows >= 0)
+        return rows;
+    if (bounds_.FitsOneRow(line, setting_.width))
+        return 1;
+    return LayOut(line, nullptr);
+}
+
+void TMemoRowCounter::RowStartsOf(QStringView line, std::vector<qsizetype>& starts) const
+{
+    starts.clear();
+    if (!setting_.wrap || bounds_.FitsOneRow(line, setting_.width)) {
+        starts.push_back(0);
+        return;
+    }
+    if (predictor_.RowStarts(line, setting_.width, starts) >= 0)
+        return;
+    starts.clear();
+    LayOut(line, &starts);
+}
+
+void TMemoRowCounter::CountAll(const TextStore& text, RowIndex& rows) const
+{
+    std::vector<RowIndex::Rows> counts(static_cast<std::size_t>(text.LineCount()), 1);
+    if (setting_.wrap) {
+        ForEachLine(text, 0, text.LineCount(), [&](LineNo line, QStringView units) {
+            counts[static_cast<std::size_t>(line)] = static_cast<RowIndex::Rows>(RowsOf(units));
+        });
+    }
+    rows.Assign(std::move(counts));
+}
+
+void TMemoRowCounter::Recount(const TextStore& text, RowIndex& rows, LineNo first, LineNo removed,
+                              LineNo inserted) const
+{
+    if (removed > inserted)
+        rows.RemoveLines(first + inserted, removed - inserted);
+    else if (inserted > removed)
+        rows.InsertLines(first + removed, inserted - removed, 1);
+    ForEachLine(text, first, inserted, [&](LineNo line, QStringView units) { rows.SetRows(line, RowsOf(units)); });
+}
+
+std::string TMemoRowCounter::Check(const TextStore& text, const RowIndex& rows) const
+{
+    if (std::string broken = rows.Check(); !broken.empty())
+        return broken;
+    if (rows.LineCount() != text.LineCount())
+        return "the rows have " + std::to_string(rows.LineCount()) + " lines, the text "
+               + std::to_string(text.LineCount());
+    std::string broken;
+    ForEachLine(text, 0, text.LineCount(), [&](LineNo line, QStringView units) {
+        const int expected = setting_.wrap ? LayOut(units, nullptr) : 1;
+        if (broken.empty() && rows.RowsOf(line) != expected)
+            broken = "line " + std::to_string(line) + " has " + std::to_string(rows.RowsOf(line))
+                     + " rows, laid out " + std::to_string(expected);
+    });
+    return broken;
+}

@@ -1,0 +1,67 @@
+#pragma once
+// The displayed rows of the lines of a TextStore for one setting (row width, font, tab
+// stop, wrap): the row predictor first, fonts' advance bounds next, Qt's own layout
+// (with the editor's text options) only for the lines neither can tell. The counts go
+// into a RowIndex: every line in one pass after the setting changed, the touched lines
+// alone after an edit.
+//
+// Invariant (what Check walks): the RowIndex has as many lines as the store, and every
+// line's rows are what RowsOf gives for its text.
+#include <QFont>
+#include <QStringView>
+#include <QTextOption>
+
+#include <string>
+#include <vector>
+
+#include "MemoAdvances.h"
+#include "MemoRows.h"
+#include "RowIndex.h"
+#include "TextStore.h"
+
+class QPaintDevice;
+
+class TMemoRowCounter {
+public:
+    struct Setting {
+        QFont font;
+        qreal width = 0;   // what a row may take (the view's width less its margins)
+        qreal tabStop = 80;
+        bool wrap = true;
+        bool operator==(const Setting&) const = default;
+    };
+
+    // The options the editor lays its lines out with.
+    static QTextOption TextOption(qreal tabStop, bool wrap);
+
+    // Measures the font for the predictor; device is what the lines are drawn on (its
+    // resolution scales the font), null for the screen.
+    void SetUp(const Setting& setting, QPaintDevice* device);
+    const Setting& Current() const { return setting_; }
+
+    // Rows of one line's text (without its break); 1 with wrap off.
+    int RowsOf(QStringView line) const;
+    // Where each row of a line starts, in units from the line's start; the first is 0.
+    void RowStartsOf(QStringView line, std::vector<qsizetype>& starts) const;
+
+    // Every line of text counted into rows, in one pass.
+    void CountAll(const ardelka::TextStore& text, ardelka::RowIndex& rows) const;
+    // After an edit that made removed lines from first into inserted lines of text.
+    void Recount(const ardelka::TextStore& text, ardelka::RowIndex& rows, ardelka::LineNo first,
+                 ardelka::LineNo removed, ardelka::LineNo inserted) const;
+
+    // Empty when the invariant holds for this text and these rows, otherwise the first
+    // line that breaks it. Lays every line out.
+    std::string Check(const ardelka::TextStore& text, const ardelka::RowIndex& rows) const;
+
+private:
+    // Qt's layout of one line, as the editor makes it; its rows' starts into starts
+    // when given.
+    int LayOut(QStringView line, std::vector<qsizetype>* starts) const;
+
+    Setting setting_;
+    QPaintDevice* device_ = nullptr;
+    QTextOption option_ = TextOption(80, true);
+    TRowPredictor predictor_;
+    TAdvanceBounds bounds_;
+};
