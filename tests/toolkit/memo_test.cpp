@@ -12,8 +12,10 @@
 #include <QTimer>
 
 #include <string>
+#include <type_traits>
 
 #include "Memo.h"
+#include "MemoView.h"
 
 namespace {
 
@@ -53,6 +55,30 @@ protected:
     TMemo memo;
 };
 
+// The cases every editor control passes through its interface alone: today's TMemo, and
+// the view on the editor's own text store that is to take its place.
+template <class Editor> class EditorTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        memo.resize(320, 200);
+        memo.SetFont({QFont(QStringLiteral("DejaVu Sans Mono"), 10), Qt::black});
+        memo.show();
+        memo.activateWindow();
+        memo.setFocus();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&memo));
+    }
+    Editor memo;
+};
+using Editors = ::testing::Types<TMemo, TMemoView>;
+struct EditorNames {
+    template <class Editor> static std::string GetName(int) { return std::is_same_v<Editor, TMemo> ? "TMemo" : "TMemoView"; }
+};
+TYPED_TEST_SUITE(EditorTest, Editors, EditorNames);
+
+// The view has no undo yet.
+template <class Editor> constexpr bool kHasUndo = std::is_same_v<Editor, TMemo>;
+
 std::u16string Words(int count)
 {
     std::u16string text;
@@ -61,8 +87,9 @@ std::u16string Words(int count)
     return text;
 }
 
-TEST_F(MemoTest, SelectionIsCountedInCrLfUnits)
+TYPED_TEST(EditorTest, SelectionIsCountedInCrLfUnits)
 {
+    auto& memo = this->memo;
     // a b CR LF 😀(2 units) c CR LF TAB d
     memo.SetLinesText(u"ab\r\n\U0001F600c\r\n\td");
     struct Case {
@@ -92,8 +119,9 @@ TEST_F(MemoTest, SelectionIsCountedInCrLfUnits)
     EXPECT_EQ(memo.CaretPos().Y, 2);
 }
 
-TEST_F(MemoTest, LinesTextRoundTripsAndLeavesTheCaretAtTheEnd)
+TYPED_TEST(EditorTest, LinesTextRoundTripsAndLeavesTheCaretAtTheEnd)
 {
+    auto& memo = this->memo;
     for (const std::u16string text : {u"", u"\r\n", u"\r\n\r\n", u"a\u00A0b\r\nc\u2028d\r\n", u"x\r\n\r\ny"}) {
         SCOPED_TRACE(std::string(text.begin(), text.end()));
         memo.SetLinesText(text);
@@ -102,12 +130,15 @@ TEST_F(MemoTest, LinesTextRoundTripsAndLeavesTheCaretAtTheEnd)
         EXPECT_EQ(memo.IsEmpty(), text.empty());
         EXPECT_EQ(memo.SelStart(), static_cast<long long>(text.size()));
         EXPECT_EQ(memo.SelLength(), 0);
-        EXPECT_FALSE(memo.CanUndo());
+        if constexpr (kHasUndo<TypeParam>) {
+            EXPECT_FALSE(memo.CanUndo());
+        }
     }
 }
 
-TEST_F(MemoTest, FillTakingTheBufferOverFillsAsTheCopyingOne)
+TYPED_TEST(EditorTest, FillTakingTheBufferOverFillsAsTheCopyingOne)
 {
+    auto& memo = this->memo;
     // Large enough that the freed buffer goes back to the system at once.
     std::u16string text;
     while (text.size() < 300000)
@@ -124,8 +155,9 @@ TEST_F(MemoTest, FillTakingTheBufferOverFillsAsTheCopyingOne)
     EXPECT_EQ(memo.SelStart(), static_cast<long long>(copied.size()));
 }
 
-TEST_F(MemoTest, CaretPosTakesTheSelectionStartAndWorksPast65535)
+TYPED_TEST(EditorTest, CaretPosTakesTheSelectionStartAndWorksPast65535)
 {
+    auto& memo = this->memo;
     memo.SetWordWrap(false);
     std::u16string text;
     while (text.size() < 70000)
@@ -143,8 +175,9 @@ TEST_F(MemoTest, CaretPosTakesTheSelectionStartAndWorksPast65535)
     EXPECT_EQ(memo.LineFromChar(69999), 69999 / 51);
 }
 
-TEST_F(MemoTest, LineIndexOfTheCaretLineAndPastTheLast)
+TYPED_TEST(EditorTest, LineIndexOfTheCaretLineAndPastTheLast)
 {
+    auto& memo = this->memo;
     memo.SetWordWrap(false);
     memo.SetLinesText(u"one\r\ntwo\r\nthree");
     memo.SetSel(7, 0);
@@ -210,25 +243,31 @@ TEST_F(MemoTest, WrappedRowsFollowEditsAndWidthChanges)
     check();
 }
 
-TEST_F(MemoTest, ReplaceSelWithAndWithoutUndo)
+TYPED_TEST(EditorTest, ReplaceSelWithAndWithoutUndo)
 {
+    auto& memo = this->memo;
     memo.SetLinesText(u"abcdef");
     memo.SetSel(2, 2);
     memo.ReplaceSel(u"X\r\nY", true);
     EXPECT_EQ(memo.Text(), u"abX\r\nYef");
     EXPECT_EQ(memo.SelStart(), 6);
-    EXPECT_TRUE(memo.CanUndo());
+    if constexpr (kHasUndo<TypeParam>) {
+        EXPECT_TRUE(memo.CanUndo());
+    }
 
     memo.SetSel(0, 1);
     memo.ReplaceSel(u"12:00", false);
     EXPECT_EQ(memo.Text(), u"12:00bX\r\nYef");
     EXPECT_EQ(memo.SelStart(), 5);
     EXPECT_EQ(memo.SelLength(), 0);
-    EXPECT_FALSE(memo.CanUndo());
+    if constexpr (kHasUndo<TypeParam>) {
+        EXPECT_FALSE(memo.CanUndo());
+    }
 }
 
-TEST_F(MemoTest, EveryChangeSetsTheFlagBeforeItsNotification)
+TYPED_TEST(EditorTest, EveryChangeSetsTheFlagBeforeItsNotification)
 {
+    auto& memo = this->memo;
     int changes = 0;
     int seenUnmodified = 0;
     memo.OnChange = [&] {
@@ -241,21 +280,24 @@ TEST_F(MemoTest, EveryChangeSetsTheFlagBeforeItsNotification)
     EXPECT_EQ(changes, 3);
     EXPECT_TRUE(memo.Modified());
 
-    memo.SetModified(false);
-    while (memo.CanUndo())
-        memo.Undo();
-    EXPECT_TRUE(memo.IsEmpty());
-    EXPECT_TRUE(memo.Modified()); // undoing everything is a change too
-    EXPECT_GE(changes, 4);
-    EXPECT_EQ(seenUnmodified, 0);
+    if constexpr (kHasUndo<TypeParam>) {
+        memo.SetModified(false);
+        while (memo.CanUndo())
+            memo.Undo();
+        EXPECT_TRUE(memo.IsEmpty());
+        EXPECT_TRUE(memo.Modified()); // undoing everything is a change too
+        EXPECT_GE(changes, 4);
+        EXPECT_EQ(seenUnmodified, 0);
+    }
 
     memo.SetLinesText(u"x\r\n");
     EXPECT_TRUE(memo.Modified());
     EXPECT_EQ(seenUnmodified, 0);
 }
 
-TEST_F(MemoTest, FormatChangesAreNotChanges)
+TYPED_TEST(EditorTest, FormatChangesAreNotChanges)
 {
+    auto& memo = this->memo;
     memo.SetLinesText(u"text that is long enough to wrap when the window narrows\r\n");
     memo.SetModified(false);
     int changes = 0;
@@ -273,20 +315,26 @@ TEST_F(MemoTest, FormatChangesAreNotChanges)
     EXPECT_TRUE(memo.Font().Font.italic());
 }
 
-TEST_F(MemoTest, ClearRaisesNoChangeAndEmptiesUndo)
+TYPED_TEST(EditorTest, ClearRaisesNoChangeAndEmptiesUndo)
 {
+    auto& memo = this->memo;
     QTest::keyClicks(&memo, QStringLiteral("abc"));
-    ASSERT_TRUE(memo.CanUndo());
+    if constexpr (kHasUndo<TypeParam>) {
+        ASSERT_TRUE(memo.CanUndo());
+    }
     int changes = 0;
     memo.OnChange = [&] { ++changes; };
     memo.Clear();
     EXPECT_TRUE(memo.IsEmpty());
-    EXPECT_FALSE(memo.CanUndo());
+    if constexpr (kHasUndo<TypeParam>) {
+        EXPECT_FALSE(memo.CanUndo());
+    }
     EXPECT_EQ(changes, 0);
 }
 
-TEST_F(MemoTest, WrapSwitchKeepsEverythingButUndo)
+TYPED_TEST(EditorTest, WrapSwitchKeepsEverythingButUndo)
 {
+    auto& memo = this->memo;
     memo.SetLinesText(u"first line\r\nsecond line\r\n");
     QTest::keyClicks(&memo, QStringLiteral("z"));
     memo.SetSel(15, -8); // backwards: caret at 7
@@ -300,11 +348,16 @@ TEST_F(MemoTest, WrapSwitchKeepsEverythingButUndo)
     EXPECT_EQ(memo.Text(), u"first line\r\nsecond line\r\nz");
     EXPECT_EQ(memo.SelStart(), 7);
     EXPECT_EQ(memo.SelLength(), 8);
-    EXPECT_EQ(memo.textCursor().position(), 7); // the caret end stays the caret end
+    EXPECT_EQ(memo.LineFromChar(-1), 0); // the caret end stays the caret end
+    if constexpr (kHasUndo<TypeParam>) {
+        EXPECT_EQ(memo.textCursor().position(), 7);
+    }
     EXPECT_TRUE(memo.Modified());
     EXPECT_TRUE(memo.hasFocus());
     EXPECT_EQ(memo.Font(), font);
-    EXPECT_FALSE(memo.CanUndo());
+    if constexpr (kHasUndo<TypeParam>) {
+        EXPECT_FALSE(memo.CanUndo());
+    }
     EXPECT_EQ(changes, 0);
     EXPECT_FALSE(memo.WordWrap());
     EXPECT_EQ(memo.ScrollBars(), TScrollStyle::ssBoth);
@@ -329,8 +382,9 @@ TEST_F(MemoTest, ClipboardCommandsKeepNoBreakSpaces)
     EXPECT_EQ(memo.Text(), u"b\r\n");
 }
 
-TEST_F(MemoTest, TabTypesNothingAndEnterTypesALineBreak)
+TYPED_TEST(EditorTest, TabTypesNothingAndEnterTypesALineBreak)
 {
+    auto& memo = this->memo;
     memo.SetLinesText(u"ab");
     QTest::keyClick(&memo, Qt::Key_Tab);
     QTest::keyClick(&memo, Qt::Key_Backtab, Qt::ShiftModifier);
@@ -342,8 +396,9 @@ TEST_F(MemoTest, TabTypesNothingAndEnterTypesALineBreak)
     EXPECT_EQ(memo.Text(), u"ab\r\n\r\n");
 }
 
-TEST_F(MemoTest, KeyUpSeesTheMovedCaret)
+TYPED_TEST(EditorTest, KeyUpSeesTheMovedCaret)
 {
+    auto& memo = this->memo;
     memo.SetLinesText(u"abc");
     memo.SetSel(0, 0);
     long long seen = -1;

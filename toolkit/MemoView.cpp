@@ -1,0 +1,691 @@
+#include "MemoView.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QFontMetricsF>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyleHints>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <cmath>
+
+using ardelka::LineNo;
+using ardelka::RowNo;
+using ardelka::TextPos;
+
+namespace {
+
+// Layouts kept at most; more lines than any screen shows.
+constexpr std::size_t kLaidLines = 512;
+
+QStringView View(const std::u16string& s) { return QStringView(s.data(), static_cast<qsizetype>(s.size())); }
+
+bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+
+// Typed text: anything but control characters.
+bool IsTyped(const QString& text)
+{
+    if (text.isEmpty())
+        return false;
+    for (const QChar c : text) {
+        if (c.category() == QChar::Other_Control)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+TMemoView::TMemoView(QWidget* parent) : QAbstractScrollArea(parent)
+{
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_InputMethodEnabled);
+    viewport()->setCursor(Qt::IBeamCursor);
+    viewport()->setBackgroundRole(QPalette::Base);
+    viewport()->setAutoFillBackground(true);
+
+    // The selection looks the same when the editor is not the active window.
+    QPalette colours = palette();
+    colours.setColor(QPalette::Inactive, QPalette::Highlight, colours.color(QPalette::Active, QPalette::Highlight));
+    colours.setColor(QPalette::Inactive, QPalette::HighlightedText,
+                     colours.color(QPalette::Active, QPalette::HighlightedText));
+    setPalette(colours);
+    Recount();
+}
+
+TMemoView::~TMemoView() = default;
+
+// --- the text -------------------------------------------------------------------
+
+void TMemoView::SetLinesText(std::u16string&& crlfText)
+{
+    std::u16string buffer;
+    buffer.swap(crlfText); // taken over: freed with the store's old text, never held twice
+    text_.TakeOver(std::move(buffer));
+    anchor_ = caret_ = text_.Length();
+    Recount();
+    EnsureCaretVisible();
+    modified_ = true;
+    if (OnChange)
+        OnChange();
+}
+
+void TMemoView::Clear()
+{
+    text_.Clear();
+    anchor_ = caret_ = 0;
+    Recount();
+    EnsureCaretVisible();
+}
+
+void TMemoView::SetSel(long long start, long long length)
+{
+    anchor_ = text_.Snap(start);
+    caret_ = text_.Snap(start + length);
+    wantedX_ = -1;
+    EnsureCaretVisible();
+    RestartBlink();
+}
+
+void TMemoView::ReplaceSel(std::u16string_view text, bool)
+{
+    Edit(SelStart(), SelStart() + SelLength(), text);
+}
+
+void TMemoView::SelectAll()
+{
+    anchor_ = 0;
+    caret_ = text_.Length();
+    EnsureCaretVisible();
+    viewport()->update();
+}
+
+void TMemoView::Edit(TextPos from, TextPos to, std::u16string_view text)
+{
+    from = text_.Snap(from);
+    to = text_.Snap(to);
+    if (to < from)
+        std::swap(from, to);
+    if (from == to && text.empty())
+        return;
+    SettleRows();
+    const LineNo first = text_.LineFromPosition(from);
+    const LineNo removed = text_.LineFromPosition(to) - first + 1;
+    const TextPos end = text_.Replace(from, to - from, text);
+    counter_.Recount(text_, rows_, first, removed, text_.LineFromPosition(end) - first + 1);
+    laid_.clear();
+    startsLine_ = -1;
+    anchor_ = caret_ = end;
+    wantedX_ = -1;
+    modified_ = true;
+    UpdateScrollBars();
+    EnsureCaretVisible();
+    RestartBlink();
+    if (OnChange)
+        OnChange();
+}
+
+std::u16string TMemoView::LineText(LineNo line) const
+{
+    const TextPos start = text_.LineStart(line);
+    return text_.Range(start, text_.LineEnd(line) - start);
+}
+
+// --- rows ---------------------------------------------------------------------
+
+TMemoRowCounter::Setting TMemoView::CurrentSetting() const
+{
+    return {font(), static_cast<qreal>(viewport()->width() - 2 * kMargin), kTabStop, wrap_};
+}
+
+void TMemoView::Recount()
+{
+    counter_.SetUp(CurrentSetting(), viewport());
+    counter_.CountAll(text_, rows_);
+    laid_.clear();
+    startsLine_ = -1;
+    widest_ = 0;
+    UpdateScrollBars();
+    viewport()->update();
+}
+
+void TMemoView::SettleRows()
+{
+    TMemoRowCounter::Setting now = CurrentSetting();
+    if (!now.wrap) // the width does not matter to one row a line
+        now.width = counter_.Current().width;
+    if (!(counter_.Current() == now))
+        Recount();
+}
+
+const TMemoView::Laid& TMemoView::LayoutOf(LineNo line) const
+{
+    if (auto found = laid_.find(line); found != laid_.end())
+        return found->second;
+    if (laid_.size() >= kLaidLines)
+        laid_.clear();
+    Laid laid;
+    laid.layout = std::make_unique<QTextLayout>(View(LineText(line)).toString(), font(), viewport());
+    laid.layout->setTextOption(TMemoRowCounter::TextOption(kTabStop, wrap_));
+    laid.layout->setCacheEnabled(true);
+    const qreal width = counter_.Current().width;
+    laid.layout->beginLayout();
+    for (QTextLine row = laid.layout->createLine(); row.isValid(); row = laid.layout->createLine()) {
+        row.setLeadingIncluded(true);
+        row.setLineWidth(width);
+        row.setPosition(QPointF(0, laid.height));
+        laid.height += row.height();
+        if (row.leading() < 0)
+            laid.height += std::ceil(row.leading());
+        widest_ = std::max(widest_, row.naturalTextWidth());
+    }
+    laid.layout->endLayout();
+    return laid_.emplace(line, std::move(laid)).first->second;
+}
+
+const std::vector<qsizetype>& TMemoView::RowStartsOf(LineNo line) const
+{
+    if (line != startsLine_) {
+        starts_.clear();
+        if (auto found = laid_.find(line); found != laid_.end()) {
+            const QTextLayout& layout = *found->second.layout;
+            for (int i = 0; i < layout.lineCount(); ++i)
+                starts_.push_back(layout.lineAt(i).textStart());
+        } else {
+            counter_.RowStartsOf(View(LineText(line)), starts_);
+        }
+        startsLine_ = line;
+    }
+    return starts_;
+}
+
+RowNo TMemoView::RowOf(TextPos pos) const
+{
+    pos = text_.Snap(pos);
+    const LineNo line = text_.LineFromPosition(pos);
+    if (!wrap_)
+        return line;
+    const std::vector<qsizetype>& starts = RowStartsOf(line);
+    const auto after = std::upper_bound(starts.begin(), starts.end(), pos - text_.LineStart(line));
+    return rows_.FirstRow(line) + (after - starts.begin()) - 1;
+}
+
+TextPos TMemoView::RowStart(RowNo row) const
+{
+    if (row < 0 || row >= rows_.TotalRows())
+        return -1;
+    if (!wrap_)
+        return text_.LineStart(row);
+    const LineNo line = rows_.LineOfRow(row);
+    const std::vector<qsizetype>& starts = RowStartsOf(line);
+    const auto inLine = static_cast<std::size_t>(row - rows_.FirstRow(line));
+    return text_.LineStart(line) + (inLine < starts.size() ? starts[inLine] : 0);
+}
+
+long long TMemoView::LineFromChar(long long index) const
+{
+    const_cast<TMemoView*>(this)->SettleRows();
+    return RowOf(index < 0 ? caret_ : index);
+}
+
+long long TMemoView::LineIndex(long long line) const
+{
+    const_cast<TMemoView*>(this)->SettleRows();
+    if (line == -1)
+        line = RowOf(caret_);
+    return RowStart(line);
+}
+
+TCaretPos TMemoView::CaretPos() const
+{
+    const long long row = LineFromChar(SelStart());
+    return {SelStart() - RowStart(row), row};
+}
+
+// --- settings -------------------------------------------------------------------
+
+void TMemoView::SetWordWrap(bool value)
+{
+    if (value == wrap_)
+        return;
+    wrap_ = value;
+    horizontalScrollBar()->setValue(0);
+    Recount();
+    EnsureCaretVisible();
+}
+
+void TMemoView::SetScrollBars(TScrollStyle value)
+{
+    scrollBars_ = value;
+    const bool vertical = value == TScrollStyle::ssVertical || value == TScrollStyle::ssBoth;
+    const bool horizontal = value == TScrollStyle::ssHorizontal || value == TScrollStyle::ssBoth;
+    setVerticalScrollBarPolicy(vertical ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(horizontal ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    SettleRows();
+    EnsureCaretVisible();
+}
+
+TFont TMemoView::Font() const { return {font(), palette().color(QPalette::Active, QPalette::Text)}; }
+
+void TMemoView::SetFont(const TFont& value)
+{
+    setFont(value.Font);
+    QPalette colours = palette();
+    colours.setColor(QPalette::Text, value.Color);
+    setPalette(colours);
+    SettleRows();
+    EnsureCaretVisible();
+}
+
+void TMemoView::changeEvent(QEvent* event)
+{
+    QAbstractScrollArea::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        SettleRows();
+}
+
+void TMemoView::resizeEvent(QResizeEvent* event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    SettleRows();
+    UpdateScrollBars();
+}
+
+// --- scrolling ------------------------------------------------------------------
+
+int TMemoView::RowHeight() const { return std::max(1, static_cast<int>(std::ceil(QFontMetricsF(font()).height()))); }
+
+int TMemoView::VisibleRows() const { return std::max(1, viewport()->height() / RowHeight()); }
+
+void TMemoView::UpdateScrollBars()
+{
+    const int visible = VisibleRows();
+    const RowNo total = rows_.TotalRows();
+    verticalScrollBar()->setRange(0, static_cast<int>(std::max<RowNo>(0, total - visible)));
+    verticalScrollBar()->setPageStep(visible);
+    verticalScrollBar()->setSingleStep(1);
+    const int width = viewport()->width();
+    const int content = wrap_ ? 0 : static_cast<int>(std::ceil(widest_)) + 2 * kMargin;
+    horizontalScrollBar()->setRange(0, std::max(0, content - width));
+    horizontalScrollBar()->setPageStep(width);
+}
+
+void TMemoView::EnsureCaretVisible()
+{
+    SettleRows();
+    const RowNo row = RowOf(caret_);
+    const int top = verticalScrollBar()->value();
+    const int visible = VisibleRows();
+    if (row < top)
+        verticalScrollBar()->setValue(static_cast<int>(row));
+    else if (row >= top + visible)
+        verticalScrollBar()->setValue(static_cast<int>(row - visible + 1));
+    if (!wrap_) {
+        const int x = static_cast<int>(CaretX());
+        UpdateScrollBars(); // the caret's line may be the widest now
+        QScrollBar* bar = horizontalScrollBar();
+        const int room = viewport()->width() - 2 * kMargin;
+        if (x < bar->value())
+            bar->setValue(x);
+        else if (x >= bar->value() + room)
+            bar->setValue(x - room + 1);
+    }
+    viewport()->update();
+}
+
+void TMemoView::scrollContentsBy(int, int) { viewport()->update(); }
+
+template <class F> void TMemoView::ForEachVisibleLine(F&& f) const
+{
+    const RowNo top = verticalScrollBar()->value();
+    LineNo line = rows_.LineOfRow(top);
+    RowNo inLine = top - rows_.FirstRow(line);
+    qreal y = top == 0 ? kMargin : 0;
+    const qreal x = kMargin - horizontalScrollBar()->value();
+    const qreal bottom = viewport()->height();
+    for (; line < text_.LineCount() && y < bottom; ++line, inLine = 0) {
+        const Laid& laid = LayoutOf(line);
+        const int row = static_cast<int>(std::min<RowNo>(inLine, laid.layout->lineCount() - 1));
+        const QPointF origin(x, y - laid.layout->lineAt(row).y());
+        if (!f(line, laid, origin))
+            return;
+        y = origin.y() + laid.height;
+    }
+}
+
+// --- painting -------------------------------------------------------------------
+
+void TMemoView::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(viewport());
+    painter.setPen(palette().color(QPalette::Text));
+    const TextPos selFrom = SelStart();
+    const TextPos selTo = SelStart() + SelLength();
+    const bool drawCaret = caretShown_ && hasFocus() && selFrom == selTo;
+    const QRectF clip = event->rect();
+    QTextLayout::FormatRange selection;
+    selection.format.setBackground(palette().brush(QPalette::Highlight));
+    selection.format.setForeground(palette().brush(QPalette::HighlightedText));
+    ForEachVisibleLine([&](LineNo line, const Laid& laid, QPointF origin) {
+        const TextPos start = text_.LineStart(line);
+        const TextPos end = text_.LineEnd(line);
+        QList<QTextLayout::FormatRange> selections;
+        if (selFrom < end && selTo > start) {
+            selection.start = static_cast<int>(std::max(selFrom, start) - start);
+            selection.length = static_cast<int>(std::min(selTo, end) - start) - selection.start;
+            selections.append(selection);
+        }
+        laid.layout->draw(&painter, origin, selections, clip);
+        if (drawCaret && caret_ >= start && caret_ <= end)
+            laid.layout->drawCursor(&painter, origin, static_cast<int>(caret_ - start), 1);
+        return true;
+    });
+}
+
+QRect TMemoView::cursorRect() const
+{
+    QRect found;
+    const LineNo caretLine = text_.LineFromPosition(caret_);
+    ForEachVisibleLine([&](LineNo line, const Laid& laid, QPointF origin) {
+        if (line != caretLine)
+            return true;
+        const int inLine = static_cast<int>(caret_ - text_.LineStart(line));
+        const QTextLine row = laid.layout->lineForTextPosition(inLine);
+        if (row.isValid()) {
+            const qreal x = row.cursorToX(inLine);
+            found = QRectF(origin.x() + x, origin.y() + row.y(), 1, row.height()).toAlignedRect();
+        }
+        return false;
+    });
+    return found;
+}
+
+qreal TMemoView::CaretX() const
+{
+    const LineNo line = text_.LineFromPosition(caret_);
+    const QTextLayout& layout = *LayoutOf(line).layout;
+    const int inLine = static_cast<int>(caret_ - text_.LineStart(line));
+    const QTextLine row = layout.lineForTextPosition(inLine);
+    return row.isValid() ? row.cursorToX(inLine) : 0;
+}
+
+void TMemoView::RestartBlink()
+{
+    caretShown_ = true;
+    const int flash = QApplication::cursorFlashTime();
+    if (hasFocus() && flash > 0)
+        blink_.start(flash / 2, this);
+    else
+        blink_.stop();
+    viewport()->update();
+}
+
+void TMemoView::timerEvent(QTimerEvent* event)
+{
+    if (event->timerId() != blink_.timerId()) {
+        QAbstractScrollArea::timerEvent(event);
+        return;
+    }
+    caretShown_ = !caretShown_;
+    viewport()->update(cursorRect().adjusted(-2, -2, 2, 2));
+}
+
+void TMemoView::focusInEvent(QFocusEvent* event)
+{
+    QAbstractScrollArea::focusInEvent(event);
+    RestartBlink();
+}
+
+void TMemoView::focusOutEvent(QFocusEvent* event)
+{
+    QAbstractScrollArea::focusOutEvent(event);
+    blink_.stop();
+    viewport()->update();
+}
+
+bool TMemoView::focusNextPrevChild(bool) { return false; }
+
+// --- keys -----------------------------------------------------------------------
+
+TextPos TMemoView::NextPosition(TextPos pos, bool words) const
+{
+    const LineNo line = text_.LineFromPosition(pos);
+    const TextPos start = text_.LineStart(line);
+    if (pos >= text_.LineEnd(line))
+        return line + 1 < text_.LineCount() ? text_.LineStart(line + 1) : pos;
+    const QTextLayout& layout = *LayoutOf(line).layout;
+    return start + layout.nextCursorPosition(static_cast<int>(pos - start),
+                                             words ? QTextLayout::SkipWords : QTextLayout::SkipCharacters);
+}
+
+TextPos TMemoView::PreviousPosition(TextPos pos, bool words) const
+{
+    const LineNo line = text_.LineFromPosition(pos);
+    const TextPos start = text_.LineStart(line);
+    if (pos <= start)
+        return line > 0 ? text_.LineEnd(line - 1) : pos;
+    const QTextLayout& layout = *LayoutOf(line).layout;
+    return start + layout.previousCursorPosition(static_cast<int>(pos - start),
+                                                 words ? QTextLayout::SkipWords : QTextLayout::SkipCharacters);
+}
+
+TextPos TMemoView::PositionInRow(RowNo row, qreal x) const
+{
+    row = std::clamp<RowNo>(row, 0, rows_.TotalRows() - 1);
+    const LineNo line = wrap_ ? rows_.LineOfRow(row) : row;
+    const QTextLayout& layout = *LayoutOf(line).layout;
+    const int inLine = static_cast<int>(std::clamp<RowNo>(row - rows_.FirstRow(line), 0, layout.lineCount() - 1));
+    return text_.LineStart(line) + layout.lineAt(inLine).xToCursor(x);
+}
+
+void TMemoView::MoveCaret(TextPos pos, bool extend)
+{
+    caret_ = text_.Snap(pos);
+    if (!extend)
+        anchor_ = caret_;
+    EnsureCaretVisible();
+    RestartBlink();
+}
+
+void TMemoView::MoveRows(RowNo by, bool extend)
+{
+    if (wantedX_ < 0)
+        wantedX_ = CaretX();
+    const qreal x = wantedX_;
+    const RowNo row = RowOf(caret_);
+    const RowNo target = std::clamp<RowNo>(row + by, 0, rows_.TotalRows() - 1);
+    if (target != row)
+        MoveCaret(PositionInRow(target, x), extend);
+    wantedX_ = x;
+}
+
+void TMemoView::keyPressEvent(QKeyEvent* event)
+{
+    SettleRows();
+    const int key = event->key();
+    const bool shift = event->modifiers() & Qt::ShiftModifier;
+    const bool control = event->modifiers() & Qt::ControlModifier;
+    const bool selected = anchor_ != caret_;
+    const TextPos selFrom = SelStart();
+    const TextPos selTo = SelStart() + SelLength();
+    const bool vertical = key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_PageUp || key == Qt::Key_PageDown;
+    if (!vertical)
+        wantedX_ = -1;
+
+    if (event == QKeySequence::SelectAll) {
+        SelectAll();
+        return;
+    }
+    switch (key) {
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        return; // not typed; the focus stays here
+    case Qt::Key_Left:
+        if (selected && !shift)
+            MoveCaret(selFrom, false);
+        else
+            MoveCaret(PreviousPosition(caret_, control), shift);
+        return;
+    case Qt::Key_Right:
+        if (selected && !shift)
+            MoveCaret(selTo, false);
+        else
+            MoveCaret(NextPosition(caret_, control), shift);
+        return;
+    case Qt::Key_Up:
+        MoveRows(-1, shift);
+        return;
+    case Qt::Key_Down:
+        MoveRows(1, shift);
+        return;
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown: {
+        const int page = VisibleRows();
+        const int sign = key == Qt::Key_PageUp ? -1 : 1;
+        verticalScrollBar()->setValue(verticalScrollBar()->value() + sign * page);
+        MoveRows(sign * page, shift);
+        return;
+    }
+    case Qt::Key_Home:
+    case Qt::Key_End: {
+        if (control) {
+            MoveCaret(key == Qt::Key_Home ? 0 : text_.Length(), shift);
+            return;
+        }
+        const RowNo row = RowOf(caret_);
+        if (key == Qt::Key_Home) {
+            MoveCaret(RowStart(row), shift);
+            return;
+        }
+        const TextPos next = RowStart(row + 1);
+        const LineNo line = text_.LineFromPosition(caret_);
+        if (next < 0 || next > text_.LineEnd(line)) {
+            MoveCaret(text_.LineEnd(line), shift);
+            return;
+        }
+        // A wrapped row ends before the blank it was broken at, as Qt's own editor has it.
+        const TextPos end = next - 1 >= RowStart(row) && QChar(text_.CharAt(next - 1)).isSpace() ? next - 1 : next;
+        MoveCaret(end, shift);
+        return;
+    }
+    case Qt::Key_Backspace: {
+        if (selected) {
+            Edit(selFrom, selTo, {});
+            return;
+        }
+        TextPos from = control ? PreviousPosition(caret_, true) : caret_ - 1;
+        if (!control && from > 0 && IsLowSurrogate(text_.CharAt(from)) && IsHighSurrogate(text_.CharAt(from - 1)))
+            --from;
+        if (from >= 0)
+            Edit(from, caret_, {}); // a break's LF snaps back to its CR
+        return;
+    }
+    case Qt::Key_Delete:
+        if (selected)
+            Edit(selFrom, selTo, {});
+        else
+            Edit(caret_, NextPosition(caret_, control), {});
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        Edit(selFrom, selTo, u"\r\n");
+        return;
+    default:
+        break;
+    }
+    const QString typed = event->text();
+    if (IsTyped(typed) && !(control && !(event->modifiers() & Qt::AltModifier))) {
+        Edit(selFrom, selTo, std::u16string_view(reinterpret_cast<const char16_t*>(typed.utf16()),
+                                                 static_cast<std::size_t>(typed.size())));
+        return;
+    }
+    QAbstractScrollArea::keyPressEvent(event);
+}
+
+void TMemoView::keyReleaseEvent(QKeyEvent* event)
+{
+    QAbstractScrollArea::keyReleaseEvent(event);
+    if (!event->isAutoRepeat() && OnKeyUp)
+        OnKeyUp(event->key(), event->modifiers());
+}
+
+// --- mouse ----------------------------------------------------------------------
+
+TextPos TMemoView::PositionAt(QPoint point) const
+{
+    TextPos found = -1;
+    TextPos lastSeen = 0;
+    ForEachVisibleLine([&](LineNo line, const Laid& laid, QPointF origin) {
+        const QTextLayout& layout = *laid.layout;
+        const qreal y = point.y() - origin.y();
+        for (int i = 0; i < layout.lineCount(); ++i) {
+            const QTextLine row = layout.lineAt(i);
+            if (row.y() + row.height() < origin.y() * -1)
+                continue; // above the view
+            if (y < row.y() + row.height()) {
+                found = text_.LineStart(line) + row.xToCursor(point.x() - origin.x());
+                return false;
+            }
+            lastSeen = text_.LineStart(line) + row.xToCursor(point.x() - origin.x());
+        }
+        return true;
+    });
+    return found >= 0 ? found : lastSeen;
+}
+
+void TMemoView::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QAbstractScrollArea::mousePressEvent(event);
+        return;
+    }
+    SettleRows();
+    wantedX_ = -1;
+    selecting_ = true;
+    MoveCaret(PositionAt(event->position().toPoint()), event->modifiers() & Qt::ShiftModifier);
+}
+
+void TMemoView::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!selecting_ || !(event->buttons() & Qt::LeftButton)) {
+        QAbstractScrollArea::mouseMoveEvent(event);
+        return;
+    }
+    const QPoint at = event->position().toPoint();
+    // Dragging past an edge scrolls a row that way.
+    if (at.y() < 0)
+        verticalScrollBar()->setValue(verticalScrollBar()->value() - 1);
+    else if (at.y() >= viewport()->height())
+        verticalScrollBar()->setValue(verticalScrollBar()->value() + 1);
+    MoveCaret(PositionAt(at), true);
+}
+
+void TMemoView::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        selecting_ = false;
+    QAbstractScrollArea::mouseReleaseEvent(event);
+    if (OnMouseUp)
+        OnMouseUp(event->button(), event->modifiers(), event->position().toPoint().x(),
+                  event->position().toPoint().y());
+}
+
+// --- invariant ------------------------------------------------------------------
+
+std::string TMemoView::Check() const
+{
+    if (std::string broken = text_.Check(); !broken.empty())
+        return "text: " + broken;
+    if (std::string broken = counter_.Check(text_, rows_); !broken.empty())
+        return "rows: " + broken;
+    if (anchor_ != text_.Snap(anchor_) || caret_ != text_.Snap(caret_))
+        return "the selection " + std::to_string(anchor_) + ".." + std::to_string(caret_) + " is not snapped";
+    return {};
+}

@@ -1,0 +1,169 @@
+#pragma once
+// TMemoView: the editor control on the editor's own text store, built beside TMemo to
+// take its place: the same face to the program (one text with CR LF breaks, positions
+// in UTF-16 units of it, displayed rows with word wrap on), but the text is held once,
+// in a TextStore, the rows of every line in a RowIndex, and only the lines in view are
+// laid out (by Qt's QTextLayout, so that they look as they always did).
+//
+// Invariant (what Check walks): the store and the row index hold theirs, the row index
+// counts the store's lines at the current setting, and both ends of the selection are
+// positions the store would snap to themselves.
+#include <QAbstractScrollArea>
+#include <QBasicTimer>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "Dialogs.h"
+#include "Memo.h"
+#include "MemoRowCounter.h"
+#include "RowIndex.h"
+#include "TextStore.h"
+
+class QTextLayout;
+
+class TMemoView : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    // The blank around the text, as the editor has always had it.
+    static constexpr int kMargin = 4;
+    // Tab stops every this many pixels.
+    static constexpr qreal kTabStop = 80;
+
+    explicit TMemoView(QWidget* parent = nullptr);
+    ~TMemoView() override;
+
+    // The whole text with CR LF breaks, and its length without building it.
+    std::u16string Text() const { return text_.Text(); }
+    long long TextLength() const { return text_.Length(); }
+    bool IsEmpty() const { return text_.IsEmpty(); }
+    // The text read in place, piece by piece (for a save or a search).
+    const ardelka::TextStore& Store() const { return text_; }
+
+    // As TMemo: the caret at the end and in view, modified set, OnChange raised.
+    void SetLinesText(std::u16string_view crlfText) { SetLinesText(std::u16string(crlfText)); }
+    void SetLinesText(std::u16string&& crlfText);
+    void SetLinesText(const char16_t* crlfText) { SetLinesText(std::u16string_view(crlfText)); }
+    // Empties the text: no change notification.
+    void Clear();
+
+    long long SelStart() const { return std::min(anchor_, caret_); }
+    long long SelLength() const { return std::max(anchor_, caret_) - SelStart(); }
+    // Selects [start, start + length), the caret at the far end; both ends snapped.
+    void SetSel(long long start, long long length = 0);
+    void SetSelStart(long long start) { SetSel(start, 0); }
+    std::u16string SelText() const { return text_.Range(SelStart(), SelLength()); }
+    // Replaces the selection; the caret ends after the new text. (No undo yet: canUndo
+    // is taken for the same call as TMemo's.)
+    void ReplaceSel(std::u16string_view text, bool canUndo);
+    void SelectAll();
+
+    // As TMemo: displayed rows with word wrap on, lines with it off; -1 the caret's.
+    long long LineFromChar(long long index) const;
+    long long LineIndex(long long line) const;
+    TCaretPos CaretPos() const;
+    // The caret's own position (the moving end of the selection).
+    long long CaretPosition() const { return caret_; }
+
+    bool Modified() const { return modified_; }
+    void SetModified(bool value) { modified_ = value; }
+
+    bool WordWrap() const { return wrap_; }
+    void SetWordWrap(bool value);
+    TScrollStyle ScrollBars() const { return scrollBars_; }
+    void SetScrollBars(TScrollStyle value);
+    TFont Font() const;
+    void SetFont(const TFont& font);
+
+    // Where the caret is drawn, in the viewport.
+    QRect cursorRect() const;
+
+    std::function<void()> OnChange;
+    std::function<void(int key, Qt::KeyboardModifiers shift)> OnKeyUp;
+    std::function<void(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y)> OnMouseUp;
+
+    // Empty when the invariant holds, otherwise the first broken part. Lays every line out.
+    std::string Check() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+
+private:
+    // A line laid out for drawing: its rows one under another from y 0.
+    struct Laid {
+        std::unique_ptr<QTextLayout> layout;
+        qreal height = 0;
+    };
+
+    TMemoRowCounter::Setting CurrentSetting() const;
+    // Counts every line's rows again when the width, font or wrap changed.
+    void SettleRows();
+    void Recount();
+    const Laid& LayoutOf(ardelka::LineNo line) const;
+    std::u16string LineText(ardelka::LineNo line) const;
+    // Where the rows of a line start, from its start.
+    const std::vector<qsizetype>& RowStartsOf(ardelka::LineNo line) const;
+    ardelka::RowNo RowOf(ardelka::TextPos pos) const;
+    // Where a row starts; -1 for a row that does not exist.
+    ardelka::TextPos RowStart(ardelka::RowNo row) const;
+    int RowHeight() const;
+    int VisibleRows() const;
+
+    // Calls f(line, laid, origin) for the lines in view from the top, origin being where
+    // the layout's point (0, 0) is drawn; f returns false to stop.
+    template <class F> void ForEachVisibleLine(F&& f) const;
+    ardelka::TextPos PositionAt(QPoint point) const;
+
+    // Replaces [from, to) by text: the rows of the touched lines recounted, the caret after it.
+    void Edit(ardelka::TextPos from, ardelka::TextPos to, std::u16string_view text);
+    // Moves the caret, the anchor with it unless extending.
+    void MoveCaret(ardelka::TextPos pos, bool extend);
+    ardelka::TextPos NextPosition(ardelka::TextPos pos, bool words) const;
+    ardelka::TextPos PreviousPosition(ardelka::TextPos pos, bool words) const;
+    // The position in row that lies nearest to x (layout coordinates).
+    ardelka::TextPos PositionInRow(ardelka::RowNo row, qreal x) const;
+    qreal CaretX() const;
+    void MoveRows(ardelka::RowNo by, bool extend);
+    void UpdateScrollBars();
+    void EnsureCaretVisible();
+    void RestartBlink();
+
+    ardelka::TextStore text_;
+    ardelka::RowIndex rows_;
+    TMemoRowCounter counter_;
+    // The selection: anchor_ stays, caret_ moves; both always snapped.
+    ardelka::TextPos anchor_ = 0;
+    ardelka::TextPos caret_ = 0;
+    bool modified_ = false;
+    bool wrap_ = true;
+    TScrollStyle scrollBars_ = TScrollStyle::ssVertical;
+
+    // Layouts of the lines drawn lately; any edit drops them.
+    mutable std::unordered_map<ardelka::LineNo, Laid> laid_;
+    mutable ardelka::LineNo startsLine_ = -1;
+    mutable std::vector<qsizetype> starts_;
+    // The widest line laid out so far, for the horizontal range with wrap off.
+    mutable qreal widest_ = 0;
+
+    // Up and Down keep the column the caret had before the first of them.
+    qreal wantedX_ = -1;
+    bool selecting_ = false;
+    bool caretShown_ = true;
+    QBasicTimer blink_;
+};
