@@ -12,6 +12,9 @@ using ardelka::TextStore;
 
 namespace {
 
+// Ends a row inside a line, with word wrap on or off.
+constexpr QChar kLineSeparator(0x2028);
+
 // Calls f(line, text) for count lines from first, the text without its break, in order.
 // A line lying in one piece of the store is seen in place; one spread over pieces is
 // gathered first.
@@ -94,7 +97,7 @@ int TMemoRowCounter::LayOut(QStringView line, std::vector<qsizetype>* starts) co
 int TMemoRowCounter::RowsOf(QStringView line) const
 {
     if (!setting_.wrap)
-        return 1;
+        return 1 + static_cast<int>(line.count(kLineSeparator));
     const int rows = predictor_.Rows(line, setting_.width);
     if (rows >= 0)
         return rows;
@@ -106,7 +109,13 @@ int TMemoRowCounter::RowsOf(QStringView line) const
 void TMemoRowCounter::RowStartsOf(QStringView line, std::vector<qsizetype>& starts) const
 {
     starts.clear();
-    if (!setting_.wrap || bounds_.FitsOneRow(line, setting_.width)) {
+    if (!setting_.wrap) {
+        starts.push_back(0);
+        for (qsizetype i = line.indexOf(kLineSeparator); i >= 0; i = line.indexOf(kLineSeparator, i + 1))
+            starts.push_back(i + 1);
+        return;
+    }
+    if (bounds_.FitsOneRow(line, setting_.width)) {
         starts.push_back(0);
         return;
     }
@@ -119,11 +128,9 @@ void TMemoRowCounter::RowStartsOf(QStringView line, std::vector<qsizetype>& star
 void TMemoRowCounter::CountAll(const TextStore& text, RowIndex& rows) const
 {
     std::vector<RowIndex::Rows> counts(static_cast<std::size_t>(text.LineCount()), 1);
-    if (setting_.wrap) {
-        ForEachLine(text, 0, text.LineCount(), [&](LineNo line, QStringView units) {
-            counts[static_cast<std::size_t>(line)] = static_cast<RowIndex::Rows>(RowsOf(units));
-        });
-    }
+    ForEachLine(text, 0, text.LineCount(), [&](LineNo line, QStringView units) {
+        counts[static_cast<std::size_t>(line)] = static_cast<RowIndex::Rows>(RowsOf(units));
+    });
     rows.Assign(std::move(counts));
 }
 
@@ -146,7 +153,7 @@ std::string TMemoRowCounter::Check(const TextStore& text, const RowIndex& rows) 
                + std::to_string(text.LineCount());
     std::string broken;
     ForEachLine(text, 0, text.LineCount(), [&](LineNo line, QStringView units) {
-        const int expected = setting_.wrap ? LayOut(units, nullptr) : 1;
+        const int expected = LayOut(units, nullptr);
         if (broken.empty() && rows.RowsOf(line) != expected)
             broken = "line " + std::to_string(line) + " has " + std::to_string(rows.RowsOf(line))
                      + " rows, laid out " + std::to_string(expected);

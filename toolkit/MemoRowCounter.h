@@ -39,7 +39,8 @@ public:
     void SetUp(const Setting& setting, QPaintDevice* device);
     const Setting& Current() const { return setting_; }
 
-    // Rows of one line's text (without its break); 1 with wrap off.
+    // Rows of one line's text (without its break); with wrap off, one and one more
+    // after each line separator (U+2028), which ends a row as Qt lays it out.
     int RowsOf(QStringView line) const;
     // Where each row of a line starts, in units from the line's start; the first is 0.
     void RowStartsOf(QStringView line, std::vector<qsizetype>& starts) const;

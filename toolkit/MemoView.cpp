@@ -210,8 +210,6 @@ RowNo TMemoView::RowOf(TextPos pos) const
 {
     pos = text_.Snap(pos);
     const LineNo line = text_.LineFromPosition(pos);
-    if (!wrap_)
-        return line;
     const std::vector<qsizetype>& starts = RowStartsOf(line);
     const auto after = std::upper_bound(starts.begin(), starts.end(), pos - text_.LineStart(line));
     return rows_.FirstRow(line) + (after - starts.begin()) - 1;
@@ -221,8 +219,6 @@ TextPos TMemoView::RowStart(RowNo row) const
 {
     if (row < 0 || row >= rows_.TotalRows())
         return -1;
-    if (!wrap_)
-        return text_.LineStart(row);
     const LineNo line = rows_.LineOfRow(row);
     const std::vector<qsizetype>& starts = RowStartsOf(line);
     const auto inLine = static_cast<std::size_t>(row - rows_.FirstRow(line));
@@ -232,21 +228,24 @@ TextPos TMemoView::RowStart(RowNo row) const
 long long TMemoView::LineFromChar(long long index) const
 {
     const_cast<TMemoView*>(this)->SettleRows();
-    return RowOf(index < 0 ? caret_ : index);
+    const TextPos pos = index < 0 ? caret_ : index;
+    return wrap_ ? RowOf(pos) : text_.LineFromPosition(text_.Snap(pos));
 }
 
 long long TMemoView::LineIndex(long long line) const
 {
     const_cast<TMemoView*>(this)->SettleRows();
     if (line == -1)
-        line = RowOf(caret_);
-    return RowStart(line);
+        line = LineFromChar(-1);
+    if (wrap_)
+        return RowStart(line);
+    return line >= 0 && line < text_.LineCount() ? text_.LineStart(line) : -1;
 }
 
 TCaretPos TMemoView::CaretPos() const
 {
     const long long row = LineFromChar(SelStart());
-    return {SelStart() - RowStart(row), row};
+    return {SelStart() - LineIndex(row), row};
 }
 
 // --- settings -------------------------------------------------------------------
@@ -479,7 +478,7 @@ TextPos TMemoView::PreviousPosition(TextPos pos, bool words) const
 TextPos TMemoView::PositionInRow(RowNo row, qreal x) const
 {
     row = std::clamp<RowNo>(row, 0, rows_.TotalRows() - 1);
-    const LineNo line = wrap_ ? rows_.LineOfRow(row) : row;
+    const LineNo line = rows_.LineOfRow(row);
     const QTextLayout& layout = *LayoutOf(line).layout;
     const int inLine = static_cast<int>(std::clamp<RowNo>(row - rows_.FirstRow(line), 0, layout.lineCount() - 1));
     return text_.LineStart(line) + layout.lineAt(inLine).xToCursor(x);
@@ -496,10 +495,17 @@ void TMemoView::MoveCaret(TextPos pos, bool extend)
 
 void TMemoView::MoveRows(RowNo by, bool extend)
 {
+    const RowNo row = RowOf(caret_);
+    // Selecting past the first or the last row goes on to the start or the end, and
+    // the column is taken from there.
+    if (extend && (row + by < 0 || row + by >= rows_.TotalRows())) {
+        MoveCaret(row + by < 0 ? 0 : text_.Length(), true);
+        wantedX_ = -1;
+        return;
+    }
     if (wantedX_ < 0)
         wantedX_ = CaretX();
     const qreal x = wantedX_;
-    const RowNo row = RowOf(caret_);
     const RowNo target = std::clamp<RowNo>(row + by, 0, rows_.TotalRows() - 1);
     if (target != row)
         MoveCaret(PositionInRow(target, x), extend);
@@ -510,6 +516,11 @@ void TMemoView::keyPressEvent(QKeyEvent* event)
 {
     SettleRows();
     const int key = event->key();
+    if (key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt || key == Qt::Key_AltGr
+        || key == Qt::Key_Meta) {
+        QAbstractScrollArea::keyPressEvent(event); // a modifier alone keeps the column Up and Down aim at
+        return;
+    }
     const bool shift = event->modifiers() & Qt::ShiftModifier;
     const bool control = event->modifiers() & Qt::ControlModifier;
     const bool selected = anchor_ != caret_;
@@ -528,17 +539,16 @@ void TMemoView::keyPressEvent(QKeyEvent* event)
     case Qt::Key_Backtab:
         return; // not typed; the focus stays here
     case Qt::Key_Left:
-        if (selected && !shift)
-            MoveCaret(selFrom, false);
+    case Qt::Key_Right: {
+        // As in Qt's own editor, the arrows follow the text's order: in a line whose
+        // first strong character is right-to-left, Right goes back.
+        const bool forward = (key == Qt::Key_Right) != QStringView(View(LineText(text_.LineFromPosition(caret_)))).isRightToLeft();
+        if (selected && !shift && !control) // a selection collapses; a word step goes from the caret
+            MoveCaret(forward ? selTo : selFrom, false);
         else
-            MoveCaret(PreviousPosition(caret_, control), shift);
+            MoveCaret(forward ? NextPosition(caret_, control) : PreviousPosition(caret_, control), shift);
         return;
-    case Qt::Key_Right:
-        if (selected && !shift)
-            MoveCaret(selTo, false);
-        else
-            MoveCaret(NextPosition(caret_, control), shift);
-        return;
+    }
     case Qt::Key_Up:
         MoveRows(-1, shift);
         return;

@@ -117,7 +117,8 @@ private:
     void Recount();
     const Laid& LayoutOf(ardelka::LineNo line) const;
     std::u16string LineText(ardelka::LineNo line) const;
-    // Where the rows of a line start, from its start.
+    // Displayed rows below: with wrap off a line shows more than one only where it holds
+    // a line separator. Where the rows of a line start, from its start.
     const std::vector<qsizetype>& RowStartsOf(ardelka::LineNo line) const;
     ardelka::RowNo RowOf(ardelka::TextPos pos) const;
     // Where a row starts; -1 for a row that does not exist.

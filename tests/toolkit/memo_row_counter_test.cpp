@@ -121,16 +121,19 @@ TEST(MemoRowCounterTest, RowsAndRowStartsOfEveryLineAreQtsOwn)
     }
 }
 
-TEST(MemoRowCounterTest, WrapOffIsOneRowALine)
+TEST(MemoRowCounterTest, WrapOffIsOneRowALineBreakingOnlyAtLineSeparators)
 {
     TextStore text;
-    text.TakeOver(std::u16string(u"a very long line that would wrap at any width\r\n\r\nx\t\U0001F600"));
+    text.TakeOver(std::u16string(u"a very long line that would wrap at any width\r\n\r\nx\t\U0001F600\r\none\u2028two\u2028"));
     TMemoRowCounter counter;
     counter.SetUp({QFont(QStringLiteral("DejaVu Sans"), 10), 30, 80, false}, nullptr);
     RowIndex rows;
     counter.CountAll(text, rows);
-    EXPECT_EQ(rows.TotalRows(), 3);
+    EXPECT_EQ(rows.TotalRows(), 3 + 3);
     EXPECT_EQ(counter.Check(text, rows), "");
+    std::vector<qsizetype> starts;
+    counter.RowStartsOf(u"one\u2028two\u2028", starts);
+    EXPECT_EQ(starts, (std::vector<qsizetype>{0, 4, 8}));
 }
 
 TEST(MemoRowCounterTest, EditsRecountTheTouchedLinesOnly)

@@ -1,0 +1,241 @@
+// The view on the editor's own text store against today's editor: both given the same
+// text, size and font, and then the same long random script of edits, keys and width
+// changes, must agree on the text, the selection, the caret's row and every row start.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QKeyEvent>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextBlock>
+
+#include <random>
+#include <string>
+
+#include "Memo.h"
+#include "MemoView.h"
+#include "RandomText.h"
+
+namespace {
+
+template <class Editor> void Prepare(Editor& editor, bool wrap)
+{
+    editor.resize(360, 240);
+    editor.SetFont({QFont(QStringLiteral("DejaVu Sans Mono"), 10), Qt::black});
+    editor.SetWordWrap(wrap);
+    editor.show();
+}
+
+// Text without U+2029, which today's editor alone turns into a line break.
+std::u16string Script(std::mt19937& random, int lines) { return ardelka::tests::RandomEditorText(lines, random); }
+
+// Types text as the keyboard delivers it, letters outside ASCII included.
+void Type(QWidget* editor, const QString& text)
+{
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(editor, &press);
+        QApplication::sendEvent(editor, &release);
+    }
+}
+
+class MemoViewTest : public ::testing::TestWithParam<bool> {};
+
+// What both editors must say alike at a step; a failure names the step.
+void ExpectAlike(TMemo& memo, TMemoView& view, std::mt19937& random, const std::string& step)
+{
+    SCOPED_TRACE(step);
+    ASSERT_TRUE(view.Text() == memo.Text()); // no dump of the whole text on failure
+    ASSERT_EQ(view.Check(), "");
+    ASSERT_EQ(view.SelStart(), memo.SelStart());
+    ASSERT_EQ(view.SelLength(), memo.SelLength());
+    const QTextCursor caret = memo.textCursor();
+    ASSERT_EQ(view.CaretPosition(), caret.position() + caret.block().blockNumber());
+    ASSERT_EQ(view.LineFromChar(-1), memo.LineFromChar(-1));
+    ASSERT_EQ(view.CaretPos().X, memo.CaretPos().X);
+    ASSERT_EQ(view.CaretPos().Y, memo.CaretPos().Y);
+    for (int i = 0; i < 20; ++i) {
+        const long long pos = static_cast<long long>(random() % (view.TextLength() + 1));
+        ASSERT_EQ(view.LineFromChar(pos), memo.LineFromChar(pos)) << "position " << pos;
+        const long long row = view.LineFromChar(pos) + static_cast<long long>(random() % 3) - 1;
+        ASSERT_EQ(view.LineIndex(row), memo.LineIndex(row)) << "row " << row;
+    }
+    ASSERT_EQ(view.LineIndex(view.LineFromChar(view.TextLength()) + 1), -1);
+}
+
+void RunScript(bool wrap, unsigned seed);
+
+TEST_P(MemoViewTest, AgreesWithTodaysEditorThroughAnEditScript)
+{
+    const bool wrap = GetParam();
+    for (const unsigned seed : {11u, 31u, 51u})
+        RunScript(wrap, seed + (wrap ? 0 : 1));
+}
+
+void RunScript(bool wrap, unsigned seed)
+{
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    TMemo memo;
+    TMemoView view;
+    Prepare(memo, wrap);
+    Prepare(view, wrap);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&memo));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    std::mt19937 random(seed);
+    const std::u16string start = Script(random, 40);
+    memo.SetLinesText(start);
+    view.SetLinesText(start);
+    ExpectAlike(memo, view, random, "load");
+
+    struct Key {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    };
+    const Key keys[] = {
+        {"Left", Qt::Key_Left, {}},          {"Right", Qt::Key_Right, {}},
+        {"Shift+Left", Qt::Key_Left, Qt::ShiftModifier}, {"Shift+Right", Qt::Key_Right, Qt::ShiftModifier},
+        {"Ctrl+Left", Qt::Key_Left, Qt::ControlModifier}, {"Ctrl+Right", Qt::Key_Right, Qt::ControlModifier},
+        {"Up", Qt::Key_Up, {}},              {"Down", Qt::Key_Down, {}},
+        {"Shift+Down", Qt::Key_Down, Qt::ShiftModifier}, {"Home", Qt::Key_Home, {}},
+        {"End", Qt::Key_End, {}},            {"Shift+End", Qt::Key_End, Qt::ShiftModifier},
+        {"Ctrl+Home", Qt::Key_Home, Qt::ControlModifier}, {"Ctrl+End", Qt::Key_End, Qt::ControlModifier},
+        {"Ctrl+Shift+Home", Qt::Key_Home, Qt::ControlModifier | Qt::ShiftModifier},
+        {"Backspace", Qt::Key_Backspace, {}}, {"Delete", Qt::Key_Delete, {}},
+        {"Ctrl+Backspace", Qt::Key_Backspace, Qt::ControlModifier},
+        {"Enter", Qt::Key_Return, {}},
+    };
+    for (int step = 0; step < 1500; ++step) {
+        const unsigned kind = random() % 10;
+        std::string name;
+        if (kind < 2) {
+            const long long from = static_cast<long long>(random() % (memo.TextLength() + 1));
+            const long long length = static_cast<long long>(random() % 40) - 20;
+            memo.SetSel(from, length);
+            view.SetSel(from, length);
+            name = "SetSel " + std::to_string(from) + " " + std::to_string(length);
+        } else if (kind < 3) {
+            const std::u16string text = Script(random, 1 + static_cast<int>(random() % 3)).substr(0, random() % 60);
+            memo.ReplaceSel(text, true);
+            view.ReplaceSel(text, true);
+            name = "ReplaceSel of " + std::to_string(text.size());
+        } else if (kind < 4) {
+            const QString typed = QString::fromUtf16(u"ažř 1.").mid(static_cast<qsizetype>(random() % 6), 1);
+            Type(&memo, typed);
+            Type(&view, typed);
+            name = "typed " + typed.toStdString();
+        } else if (kind < 9) {
+            const Key& key = keys[random() % std::size(keys)];
+            QTest::keyClick(&memo, key.key, key.modifiers);
+            QTest::keyClick(&view, key.key, key.modifiers);
+            name = key.name;
+        } else {
+            const int width = 200 + static_cast<int>(random() % 300);
+            memo.resize(width, 240);
+            view.resize(width, 240);
+            QApplication::processEvents();
+            // Today's editor keeps the column Up and Down aim at from before the resize;
+            // the view measures it anew. Setting the same selection again evens that out.
+            const QTextCursor caret = memo.textCursor();
+            const long long anchor = caret.anchor() + memo.document()->findBlock(caret.anchor()).blockNumber();
+            const long long position = caret.position() + caret.block().blockNumber();
+            memo.SetSel(anchor, position - anchor);
+            view.SetSel(anchor, position - anchor);
+            name = "width " + std::to_string(width);
+        }
+        ExpectAlike(memo, view, random, "step " + std::to_string(step) + ": " + name);
+        if (::testing::Test::HasFatalFailure())
+            return;
+    }
+}
+
+TEST_P(MemoViewTest, ScrollRangeAndCaretInViewAsTodaysEditor)
+{
+    const bool wrap = GetParam();
+    TMemo memo;
+    TMemoView view;
+    Prepare(memo, wrap);
+    Prepare(view, wrap);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    std::u16string text;
+    for (int i = 0; i <= 100; ++i)
+        text += u"line " + std::u16string(static_cast<std::size_t>(i % 70), u'x') + u"\r\n";
+    memo.SetLinesText(text);
+    view.SetLinesText(text);
+    QApplication::processEvents();
+    EXPECT_EQ(view.verticalScrollBar()->maximum(), memo.verticalScrollBar()->maximum());
+    EXPECT_EQ(view.verticalScrollBar()->value(), view.verticalScrollBar()->maximum()); // the end is in view
+    EXPECT_TRUE(view.viewport()->rect().contains(view.cursorRect().center()));
+
+    QTest::keyClick(&view, Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(view.verticalScrollBar()->value(), 0);
+    EXPECT_TRUE(view.viewport()->rect().contains(view.cursorRect().center()));
+    const long long rowsBefore = view.LineFromChar(-1);
+    QTest::keyClick(&view, Qt::Key_PageDown);
+    EXPECT_EQ(view.LineFromChar(-1), rowsBefore + view.verticalScrollBar()->pageStep());
+    EXPECT_TRUE(view.viewport()->rect().contains(view.cursorRect().center()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Wrap, MemoViewTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "WrapOn" : "WrapOff"; });
+
+TEST(MemoViewPaintTest, SelectionIsDrawnInTheHighlightColourAlsoWhileInactive)
+{
+    TMemoView view;
+    Prepare(view, true);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    view.SetLinesText(u"first line\r\nsecond line");
+    EXPECT_EQ(view.palette().color(QPalette::Inactive, QPalette::Highlight),
+              view.palette().color(QPalette::Active, QPalette::Highlight));
+    const QColor highlight = view.palette().color(QPalette::Highlight);
+    const auto highlighted = [&] {
+        const QImage image = view.viewport()->grab().toImage();
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x)
+                count += image.pixelColor(x, y) == highlight;
+        }
+        return count;
+    };
+    view.SetSel(0, 0);
+    EXPECT_EQ(highlighted(), 0);
+    view.SetSel(2, 12);
+    const int selected = highlighted();
+    EXPECT_GT(selected, 100);
+    view.SetSel(2, 3);
+    EXPECT_LT(highlighted(), selected);
+}
+
+TEST(MemoViewMouseTest, ClickPlacesTheCaretAndDragSelects)
+{
+    TMemoView view;
+    Prepare(view, false);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    view.SetLinesText(u"first\r\nsecond\r\nthird");
+    view.SetSel(10, 0);
+    const QPoint second = view.cursorRect().center();
+    view.SetSel(16, 0);
+    const QPoint third = view.cursorRect().center();
+    view.SetSel(0, 0);
+    long long seen = -1;
+    view.OnMouseUp = [&](Qt::MouseButton button, Qt::KeyboardModifiers, int, int) {
+        if (button == Qt::LeftButton)
+            seen = view.SelStart();
+    };
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, second);
+    EXPECT_EQ(seen, 10);
+    EXPECT_EQ(view.SelLength(), 0);
+
+    QTest::mousePress(view.viewport(), Qt::LeftButton, {}, second);
+    QMouseEvent move(QEvent::MouseMove, third, view.viewport()->mapToGlobal(third), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(view.viewport(), &move);
+    QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, third);
+    EXPECT_EQ(view.SelStart(), 10);
+    EXPECT_EQ(view.SelLength(), 6);
+    EXPECT_EQ(view.LineFromChar(-1), 2); // the caret at the drag's end
+}
+
+} // namespace
