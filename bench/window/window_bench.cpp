@@ -10,6 +10,11 @@
 //   bench_window find MB            Find Next from the start to a word near the end, and
 //                                   up from the end to one near the start, either case setting
 //   bench_window replaceall MB      Replace All of a word that occurs 100,000 times
+//   bench_window view text MB       the editor's own view (TMemoView) alone, wrap on: the file
+//   bench_window view line MB       read, decoded and taken over, the caret's row asked as the
+//   bench_window view empty M       status bar asks it, and the first frame painted; then typed
+//                                   characters at the end; text is the corpus of open, line the
+//                                   same words without a line break, empty M million empty lines
 //
 // Each run prints its figures and the process's peak memory; run one mode per process
 // so that the peak belongs to that mode alone.
@@ -35,6 +40,7 @@
 #include "Files.h"
 #include "MemoSearch.h"
 #include "Unicode.h"
+#include "MemoView.h"
 #include "ScriptedDialogs.h"
 #include "uMain.h"
 
@@ -373,6 +379,72 @@ int ReplaceAllBench(int megabytes)
     return 0;
 }
 
+// What the view is given: the corpus, its words in one line, or empty lines.
+std::string ViewInput(const std::string& kind, int amount)
+{
+    if (kind == "empty")
+        return std::string(static_cast<std::size_t>(amount) * 1000000 * 2, '\n');
+    std::string text = Corpus(static_cast<std::size_t>(amount) << 20);
+    if (kind == "line")
+        std::replace_if(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+    return text;
+}
+
+int View(const std::string& kind, int amount)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("view.txt"));
+    {
+        std::string input = ViewInput(kind, amount);
+        if (kind == "empty") // CR LF pairs
+            for (std::size_t i = 0; i < input.size(); i += 2)
+                input[i] = '\r';
+        std::ofstream(path.toStdString(), std::ios::binary).write(input.data(), static_cast<std::streamsize>(input.size()));
+    }
+    TMemoView view;
+    view.resize(706, 380);
+    view.SetFont({QFont(QStringLiteral("DejaVu Sans Mono"), 10), Qt::black});
+    view.show();
+    (void)QTest::qWaitForWindowExposed(&view);
+    view.setFocus();
+    QApplication::processEvents();
+
+    const auto start = Clock::now();
+    {
+        ardelka::Bytes bytes = ardelka::ReadWholeFile(ardelka::FromUtf8(path.toStdString()));
+        std::u16string text = ardelka::TEncoding::UTF8()->GetString(bytes);
+        ardelka::Bytes().swap(bytes); // the file's bytes go as soon as they are decoded
+        view.SetLinesText(std::move(text));
+    }
+    const TCaretPos caret = view.CaretPos();
+    view.viewport()->repaint();
+    const double ms = Ms(Clock::now() - start);
+    std::printf("view %s %d: %.1f ms to the first frame, %lld lines, caret row %lld col %lld, peak memory %ld MB\n",
+                kind.c_str(), amount, ms, static_cast<long long>(view.Store().LineCount()), caret.Y, caret.X,
+                PeakMemoryMB());
+
+    const int keys = kind == "line" ? 5 : 100;
+    for (int i = 0; i < keys; ++i) {
+        const auto typed = Clock::now();
+        QTest::keyClick(&view, Qt::Key_A);
+        (void)view.CaretPos();
+        view.viewport()->repaint();
+        samples.push_back(Ms(Clock::now() - typed));
+    }
+    Report("  typed character at the end, status and paint");
+    view.SetSel(view.TextLength() / 2, 0);
+    for (int i = 0; i < keys; ++i) {
+        const auto typed = Clock::now();
+        QTest::keyClick(&view, Qt::Key_A);
+        (void)view.CaretPos();
+        view.viewport()->repaint();
+        samples.push_back(Ms(Clock::now() - typed));
+    }
+    Report("  typed character in the middle, status and paint");
+    std::printf("  peak memory %ld MB\n", PeakMemoryMB());
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -396,6 +468,8 @@ int main(int argc, char** argv)
         return Find(megabytes);
     if (mode == "replaceall")
         return ReplaceAllBench(megabytes);
+    if (mode == "view" && argc > 2)
+        return View(argv[2], argc > 3 ? std::atoi(argv[3]) : 50);
     std::fprintf(stderr, "unknown mode %s\n", mode.c_str());
     return 2;
 }
