@@ -637,7 +637,7 @@ TextPos TMemoView::PositionAt(QPoint point) const
         const qreal y = point.y() - origin.y();
         for (int i = 0; i < layout.lineCount(); ++i) {
             const QTextLine row = layout.lineAt(i);
-            if (row.y() + row.height() < origin.y() * -1)
+            if (origin.y() + row.y() + row.height() <= 0)
                 continue; // above the view
             if (y < row.y() + row.height()) {
                 found = text_.LineStart(line) + row.xToCursor(point.x() - origin.x());

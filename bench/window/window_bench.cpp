@@ -424,23 +424,17 @@ int View(const std::string& kind, int amount)
                 PeakMemoryMB());
 
     const int keys = kind == "line" ? 5 : 100;
-    for (int i = 0; i < keys; ++i) {
-        const auto typed = Clock::now();
-        QTest::keyClick(&view, Qt::Key_A);
-        (void)view.CaretPos();
-        view.viewport()->repaint();
-        samples.push_back(Ms(Clock::now() - typed));
+    for (const bool middle : {false, true}) {
+        view.SetSel(middle ? view.TextLength() / 2 : view.TextLength(), 0);
+        for (int i = 0; i < keys; ++i) {
+            const auto typed = Clock::now();
+            QTest::keyClick(&view, Qt::Key_A);
+            (void)view.CaretPos();
+            view.viewport()->repaint();
+            samples.push_back(Ms(Clock::now() - typed));
+        }
+        Report(middle ? "  typed character in the middle, status and paint" : "  typed character at the end, status and paint");
     }
-    Report("  typed character at the end, status and paint");
-    view.SetSel(view.TextLength() / 2, 0);
-    for (int i = 0; i < keys; ++i) {
-        const auto typed = Clock::now();
-        QTest::keyClick(&view, Qt::Key_A);
-        (void)view.CaretPos();
-        view.viewport()->repaint();
-        samples.push_back(Ms(Clock::now() - typed));
-    }
-    Report("  typed character in the middle, status and paint");
     std::printf("  peak memory %ld MB\n", PeakMemoryMB());
     return 0;
 }

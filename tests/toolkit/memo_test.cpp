@@ -19,42 +19,6 @@
 
 namespace {
 
-class MemoTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        memo.resize(320, 200);
-        memo.SetFont({QFont(QStringLiteral("DejaVu Sans Mono"), 10), Qt::black});
-        memo.show();
-        memo.activateWindow();
-        memo.setFocus();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&memo));
-    }
-
-    // Displayed row of a document position, counted by moving a cursor up row by row
-    // through Qt's own layout.
-    long long RowByMovingUp(int position)
-    {
-        QTextCursor cursor(memo.document());
-        cursor.setPosition(position);
-        long long rows = 0;
-        while (cursor.movePosition(QTextCursor::Up))
-            ++rows;
-        return rows;
-    }
-    // Document position where the displayed row of a position starts.
-    int RowStartByCursor(int position)
-    {
-        QTextCursor cursor(memo.document());
-        cursor.setPosition(position);
-        cursor.movePosition(QTextCursor::StartOfLine);
-        return cursor.position();
-    }
-    long long CrLf(int position) { return position + memo.document()->findBlock(position).blockNumber(); }
-
-    TMemo memo;
-};
-
 // The cases every editor control passes through its interface alone: today's TMemo, and
 // the view on the editor's own text store that is to take its place.
 template <class Editor> class EditorTest : public ::testing::Test {
@@ -75,6 +39,32 @@ struct EditorNames {
     template <class Editor> static std::string GetName(int) { return std::is_same_v<Editor, TMemo> ? "TMemo" : "TMemoView"; }
 };
 TYPED_TEST_SUITE(EditorTest, Editors, EditorNames);
+
+// Today's editor alone, where a case looks into Qt's own document.
+class MemoTest : public EditorTest<TMemo> {
+protected:
+    // Displayed row of a document position, counted by moving a cursor up row by row
+    // through Qt's own layout.
+    long long RowByMovingUp(int position)
+    {
+        QTextCursor cursor(memo.document());
+        cursor.setPosition(position);
+        long long rows = 0;
+        while (cursor.movePosition(QTextCursor::Up))
+            ++rows;
+        return rows;
+    }
+    // Document position where the displayed row of a position starts.
+    int RowStartByCursor(int position)
+    {
+        QTextCursor cursor(memo.document());
+        cursor.setPosition(position);
+        cursor.movePosition(QTextCursor::StartOfLine);
+        return cursor.position();
+    }
+    long long CrLf(int position) { return position + memo.document()->findBlock(position).blockNumber(); }
+};
+
 
 // The view has no undo yet.
 template <class Editor> constexpr bool kHasUndo = std::is_same_v<Editor, TMemo>;
