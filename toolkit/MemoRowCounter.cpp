@@ -96,6 +96,8 @@ int TMemoRowCounter::LayOut(QStringView line, std::vector<qsizetype>* starts) co
 
 int TMemoRowCounter::RowsOf(QStringView line) const
 {
+    if (line.isEmpty())
+        return 1;
     if (!setting_.wrap)
         return 1 + static_cast<int>(line.count(kLineSeparator));
     const int rows = predictor_.Rows(line, setting_.width);
@@ -127,10 +129,11 @@ void TMemoRowCounter::RowStartsOf(QStringView line, std::vector<qsizetype>& star
 
 void TMemoRowCounter::CountAll(const TextStore& text, RowIndex& rows) const
 {
-    std::vector<RowIndex::Rows> counts(static_cast<std::size_t>(text.LineCount()), 1);
-    ForEachLine(text, 0, text.LineCount(), [&](LineNo line, QStringView units) {
-        counts[static_cast<std::size_t>(line)] = static_cast<RowIndex::Rows>(RowsOf(units));
-    });
+    // Filled in order as the lines come, so that millions of lines are not written twice.
+    std::vector<RowIndex::Rows> counts;
+    counts.reserve(static_cast<std::size_t>(text.LineCount()));
+    ForEachLine(text, 0, text.LineCount(),
+                [&](LineNo, QStringView units) { counts.push_back(static_cast<RowIndex::Rows>(RowsOf(units))); });
     rows.Assign(std::move(counts));
 }
 

@@ -120,7 +120,8 @@ void TMemoView::Edit(TextPos from, TextPos to, std::u16string_view text)
     const LineNo removed = text_.LineFromPosition(to) - first + 1;
     const TextPos end = text_.Replace(from, to - from, text);
     counter_.Recount(text_, rows_, first, removed, text_.LineFromPosition(end) - first + 1);
-    laid_.clear();
+    // The lines above the edit keep their layouts; from the edit on, lines change or move.
+    std::erase_if(laid_, [first](const auto& entry) { return entry.first >= first; });
     startsLine_ = -1;
     anchor_ = caret_ = end;
     wantedX_ = -1;

@@ -410,17 +410,23 @@ int View(const std::string& kind, int amount)
     QApplication::processEvents();
 
     const auto start = Clock::now();
+    Clock::time_point decoded;
+    Clock::time_point filled;
     {
         ardelka::Bytes bytes = ardelka::ReadWholeFile(ardelka::FromUtf8(path.toStdString()));
         std::u16string text = ardelka::TEncoding::UTF8()->GetString(bytes);
         ardelka::Bytes().swap(bytes); // the file's bytes go as soon as they are decoded
+        decoded = Clock::now();
         view.SetLinesText(std::move(text));
+        filled = Clock::now();
     }
     const TCaretPos caret = view.CaretPos();
     view.viewport()->repaint();
-    const double ms = Ms(Clock::now() - start);
-    std::printf("view %s %d: %.1f ms to the first frame, %lld lines, caret row %lld col %lld, peak memory %ld MB\n",
-                kind.c_str(), amount, ms, static_cast<long long>(view.Store().LineCount()), caret.Y, caret.X,
+    const auto painted = Clock::now();
+    std::printf("view %s %d: %.1f ms to the first frame (read and decode %.1f, fill with rows %.1f, status and "
+                "paint %.1f), %lld lines, caret row %lld col %lld, peak memory %ld MB\n",
+                kind.c_str(), amount, Ms(painted - start), Ms(decoded - start), Ms(filled - decoded),
+                Ms(painted - filled), static_cast<long long>(view.Store().LineCount()), caret.Y, caret.X,
                 PeakMemoryMB());
 
     const int keys = kind == "line" ? 5 : 100;
