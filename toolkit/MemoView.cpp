@@ -1,6 +1,7 @@
 #include "MemoView.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QFocusEvent>
 #include <QFontMetricsF>
 #include <QKeyEvent>
@@ -106,6 +107,32 @@ void TMemoView::SelectAll()
     EnsureCaretVisible();
     viewport()->update();
 }
+
+void TMemoView::CopyToClipboard()
+{
+    if (anchor_ == caret_)
+        return;
+    std::u16string text = SelText();
+    text.erase(std::remove(text.begin(), text.end(), u'\r'), text.end()); // every CR is half of a break
+    QApplication::clipboard()->setText(QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())));
+}
+
+void TMemoView::CutToClipboard()
+{
+    CopyToClipboard();
+    ClearSelection();
+}
+
+void TMemoView::PasteFromClipboard()
+{
+    const QString text = QApplication::clipboard()->text();
+    if (!text.isEmpty())
+        ReplaceSel(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()),
+                                       static_cast<std::size_t>(text.size())),
+                   true);
+}
+
+void TMemoView::ClearSelection() { Edit(SelStart(), SelStart() + SelLength(), {}); }
 
 void TMemoView::Edit(TextPos from, TextPos to, std::u16string_view text)
 {
@@ -533,6 +560,18 @@ void TMemoView::keyPressEvent(QKeyEvent* event)
 
     if (event == QKeySequence::SelectAll) {
         SelectAll();
+        return;
+    }
+    if (event == QKeySequence::Copy) {
+        CopyToClipboard();
+        return;
+    }
+    if (event == QKeySequence::Cut) {
+        CutToClipboard();
+        return;
+    }
+    if (event == QKeySequence::Paste) {
+        PasteFromClipboard();
         return;
     }
     switch (key) {

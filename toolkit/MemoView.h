@@ -62,6 +62,13 @@ public:
     void ReplaceSel(std::u16string_view text, bool canUndo);
     void SelectAll();
 
+    // The clipboard gets the selected characters as they are, lines separated by line
+    // feeds; a paste makes its breaks CR LF.
+    void CutToClipboard();
+    void CopyToClipboard();
+    void PasteFromClipboard();
+    void ClearSelection(); // deletes the selected text
+
     // As TMemo: displayed rows with word wrap on, lines with it off; -1 the caret's.
     long long LineFromChar(long long index) const;
     long long LineIndex(long long line) const;

@@ -353,8 +353,9 @@ TYPED_TEST(EditorTest, WrapSwitchKeepsEverythingButUndo)
     EXPECT_EQ(memo.ScrollBars(), TScrollStyle::ssBoth);
 }
 
-TEST_F(MemoTest, ClipboardCommandsKeepNoBreakSpaces)
+TYPED_TEST(EditorTest, ClipboardCommandsKeepNoBreakSpaces)
 {
+    auto& memo = this->memo;
     memo.SetLinesText(u"a\u00A0b\r\nc");
     memo.SetSel(0, 5);
     memo.CutToClipboard();

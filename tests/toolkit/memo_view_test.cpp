@@ -105,6 +105,9 @@ void RunScript(bool wrap, unsigned seed)
         {"Ctrl+Shift+Home", Qt::Key_Home, Qt::ControlModifier | Qt::ShiftModifier},
         {"Backspace", Qt::Key_Backspace, {}}, {"Delete", Qt::Key_Delete, {}},
         {"Ctrl+Backspace", Qt::Key_Backspace, Qt::ControlModifier},
+        {"Ctrl+Delete", Qt::Key_Delete, Qt::ControlModifier}, {"Shift+Up", Qt::Key_Up, Qt::ShiftModifier},
+        {"Ctrl+Shift+Right", Qt::Key_Right, Qt::ControlModifier | Qt::ShiftModifier},
+        {"Shift+Home", Qt::Key_Home, Qt::ShiftModifier},
         {"Enter", Qt::Key_Return, {}},
     };
     for (int step = 0; step < 1500; ++step) {
