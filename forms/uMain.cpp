@@ -9,10 +9,9 @@
 
 #include "Application.h"
 #include "Bitmaps.h"
-#include "Detection.h"
 #include "Files.h"
-#include "Lines.h"
 #include "QtText.h"
+#include "TextFile.h"
 #include "Texts.h"
 #include "Unicode.h"
 
@@ -425,50 +424,45 @@ void TfrmMain::LoadFile(const QString& AFileName)
 {
     WaitCursor wait;
     std::exception_ptr failure;
+    DetectedEncoding detected{nullptr, false}; // stays unset while the file cannot be read
     try {
-        std::u16string editorText;
-        bool dropped = false;
-        {
-            Bytes buffer = ReadWholeFile(ToU16(AFileName));
-            FHasBOM = false;
-            const DetectedEncoding detected = DetectEncoding(buffer);
-            FHasBOM = detected.hasBOM;
-            FEncoding = detected.encoding;
-            // UTF-16 decoding drops an odd last byte.
-            dropped = (FEncoding == TEncoding::Unicode() || FEncoding == TEncoding::BigEndianUnicode()) &&
-                      buffer.size() % 2 != 0;
-            std::u16string text = FEncoding->GetString(buffer);
-            Bytes().swap(buffer);
-            LineList lines = SplitLines(text);
-            RemoveLeadingBOM(lines);
-            bool cutAtNul = false;
-            editorText = BuildEditorText(lines, &cutAtNul);
-            dropped = dropped || cutAtNul;
-        }
-        // The font goes in before the text, so the rows are laid out once, in it.
-        TFont font = Memo1->Font();
-        font.Font.setFamilies({QStringLiteral("Consolas")});
-        font.Font.setPointSize(10);
-        Memo1->SetFont(font);
-        Memo1->SetLinesText(std::move(editorText));
-        Memo1->SetModified(false);
-        FDroppedFrom = dropped ? AFileName : QString();
+        LoadedText loaded = LoadTextFile(ToU16(AFileName), &detected);
+        TakeEncoding(detected);
+        ShowLoadedText(std::move(loaded.text));
+        FDroppedFrom = loaded.dropped ? AFileName : QString();
     } catch (...) {
         failure = std::current_exception();
+        // A file that was read but not decoded is still taken for what it was detected as.
+        TakeEncoding(detected);
     }
     UpdateStatusBar();
     if (failure)
         std::rethrow_exception(failure);
 }
 
+void TfrmMain::TakeEncoding(const DetectedEncoding& detected)
+{
+    if (detected.encoding == nullptr)
+        return;
+    FEncoding = detected.encoding;
+    FHasBOM = detected.hasBOM;
+}
+
+void TfrmMain::ShowLoadedText(std::u16string&& text)
+{
+    // The font goes in before the text, so the rows are laid out once, in it.
+    TFont font = Memo1->Font();
+    font.Font.setFamilies({QStringLiteral("Consolas")});
+    font.Font.setPointSize(10);
+    Memo1->SetFont(font);
+    Memo1->SetLinesText(std::move(text));
+    Memo1->SetModified(false);
+}
+
 // ---- Saving ----
 
-bool TfrmMain::ConfirmAnsiLoss(const TEncoding* encoding, std::u16string_view text)
+bool TfrmMain::ConfirmAnsiLoss()
 {
-    if (encoding != nullptr && encoding != TEncoding::ANSI())
-        return true;
-    if (AnsiCanEncode(text))
-        return true;
     return App().Dialogs().MessageBox(
                this, App().Title(),
                QStringLiteral("Dokument obsahuje znaky, které v kódování ANSI nelze uložit. V souboru "
@@ -490,30 +484,22 @@ bool TfrmMain::ConfirmDroppedLoss()
                TMsgIcon::Warning, TMsgButtons::YesNo) == TModalResult::Yes;
 }
 
-void TfrmMain::SaveToFile(const QString& fileName, const TEncoding* encoding, std::u16string_view text)
+void TfrmMain::SaveToFile(const QString& fileName, std::u16string_view text, bool hasBOM)
 {
     WaitCursor wait;
-    if (encoding == nullptr)
-        encoding = TEncoding::ANSI();
-    const Bytes bytes = encoding->GetBytes(text);
-    WriteWholeFile(ToU16(fileName), encoding->GetPreamble(), bytes);
+    SaveTextFile(ToU16(fileName), text, FEncoding, hasBOM);
 }
 
 void TfrmMain::FileSaveExecute()
 {
-    const TEncoding* encoding = FEncoding;
-    std::unique_ptr<TUTF8Encoding> withoutMark;
-    if (FEncoding == TEncoding::UTF8() && !FHasBOM) {
-        withoutMark = std::make_unique<TUTF8Encoding>(false);
-        encoding = withoutMark.get();
-    }
     const bool ontoDropped = OntoDroppedFile(FFileName);
     if (ontoDropped && !ConfirmDroppedLoss())
         return;
     const std::u16string text = Memo1->Text();
-    if (!ConfirmAnsiLoss(encoding, text))
+    if (SaveReplacesCharacters(FEncoding, text) && !ConfirmAnsiLoss())
         return;
-    SaveToFile(FFileName, encoding, text);
+    // UTF-8 keeps the mark as the file had it.
+    SaveToFile(FFileName, text, FHasBOM);
     if (ontoDropped)
         FDroppedFrom.clear(); // the file no longer holds what was dropped
     Memo1->SetModified(false);
@@ -533,12 +519,13 @@ void TfrmMain::FileSaveAs1Accept()
     if (ontoDropped && !ConfirmDroppedLoss())
         return;
     const std::u16string text = Memo1->Text();
-    if (!ConfirmAnsiLoss(FEncoding, text))
+    if (SaveReplacesCharacters(FEncoding, text) && !ConfirmAnsiLoss())
         return;
     SetFileName(chosen);
     if (FEncoding == nullptr)
         FEncoding = TEncoding::ANSI();
-    SaveToFile(FFileName, FEncoding, text);
+    // Save As writes UTF-8 always with its mark.
+    SaveToFile(FFileName, text, true);
     if (ontoDropped)
         FDroppedFrom.clear();
     Memo1->SetModified(false);

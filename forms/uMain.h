@@ -7,6 +7,7 @@
 
 #include "AboutBox.h"
 #include "Actions.h"
+#include "Detection.h"
 #include "Encoding.h"
 #include "Forms.h"
 #include "Memo.h"
@@ -95,10 +96,15 @@ private:
     void UpdateStatusBar();
     void OpenDocument(const QString& name);
     void LoadFile(const QString& AFileName);
-    // Writes the editor's text, taken once by the caller; an unset encoding writes ANSI.
-    void SaveToFile(const QString& fileName, const ardelka::TEncoding* encoding, std::u16string_view text);
+    // The encoding and mark of a file that was read; nothing when none was detected.
+    void TakeEncoding(const ardelka::DetectedEncoding& detected);
+    // The loaded text into the editor, in the font of every load; clears the modified flag.
+    void ShowLoadedText(std::u16string&& text);
+    // Writes the editor's text, taken once by the caller, in the document's encoding
+    // (SaveTextFile: unset writes ANSI, UTF-8 carries its mark when hasBOM is true).
+    void SaveToFile(const QString& fileName, std::u16string_view text, bool hasBOM);
     // False when the user declines to save text that ANSI cannot hold.
-    bool ConfirmAnsiLoss(const ardelka::TEncoding* encoding, std::u16string_view text);
+    bool ConfirmAnsiLoss();
     // True when fileName is the file whose load dropped characters.
     bool OntoDroppedFile(const QString& fileName) const;
     // False when the user declines to write that file without the dropped characters.

@@ -1,0 +1,40 @@
+#pragma once
+// A text file as the editor holds it: read whole, its encoding detected, decoded
+// and cut into the editor's CR LF lines; and the editor's text written back in
+// the document's encoding.
+#include <string>
+#include <string_view>
+
+#include "Detection.h"
+#include "Encoding.h"
+
+namespace ardelka {
+
+struct LoadedText {
+    std::u16string text;                 // every line followed by CR LF, the mark character dropped
+    const TEncoding* encoding = nullptr; // the detected encoding, one of the four shared ones
+    bool hasBOM = false;                 // the file began with EF BB BF
+    // Characters the editor cannot hold were left out: the rest of a line after a
+    // NUL, the odd last byte of UTF-16.
+    bool dropped = false;
+};
+
+// Loads a whole file. Throws the errors of ReadWholeFile, and EEncodingError when
+// strict UTF-8 decoding fails. `detected`, when given, receives the encoding and
+// the mark as soon as the bytes are read, so that a caller whose decoding fails
+// still learns what the file was taken for; it is left alone when the file
+// cannot be read.
+LoadedText LoadTextFile(std::u16string_view fileName, DetectedEncoding* detected = nullptr);
+
+// True when writing the text in the document's encoding would replace characters:
+// only ANSI (an unset encoding writes ANSI) lacks some.
+bool SaveReplacesCharacters(const TEncoding* encoding, std::u16string_view text);
+
+// Writes the text exactly as given as the file's whole new content (WriteWholeFile
+// and its errors). An unset encoding writes ANSI. UTF-8 writes its mark only when
+// hasBOM is true: Save keeps the file's own, Save As always writes it. The other
+// encodings write their own mark, if they have one, whatever hasBOM says.
+void SaveTextFile(std::u16string_view fileName, std::u16string_view text, const TEncoding* encoding,
+                  bool hasBOM);
+
+} // namespace ardelka

@@ -1,0 +1,300 @@
+// Loading a text file into the editor's text and writing it back, on real files.
+#include "TextFile.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "Errors.h"
+#include "Files.h"
+#include "Unicode.h"
+
+namespace ardelka {
+namespace {
+
+namespace fs = std::filesystem;
+using detail::FileCall;
+
+enum class Kind { Ansi, Utf8, Utf16LE, Utf16BE };
+
+const TEncoding* Shared(Kind kind)
+{
+    switch (kind) {
+    case Kind::Ansi: return TEncoding::ANSI();
+    case Kind::Utf8: return TEncoding::UTF8();
+    case Kind::Utf16LE: return TEncoding::Unicode();
+    case Kind::Utf16BE: return TEncoding::BigEndianUnicode();
+    }
+    return nullptr;
+}
+
+std::u16string Ansi(std::string_view bytes)
+{
+    return TEncoding::ANSI()->GetString(Bytes(bytes.begin(), bytes.end()));
+}
+
+class TextFileTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/ardelka-textfile-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        dir_ = fs::canonical(pattern).string();
+    }
+    void TearDown() override
+    {
+        detail::ClearFileFault();
+        std::error_code ignored;
+        fs::remove_all(dir_, ignored);
+    }
+
+    std::string Path(const std::string& name) const { return dir_ + "/" + name; }
+    std::u16string Name(const std::string& name) const { return FromUtf8(Path(name)); }
+
+    void Put(const std::string& name, std::string_view content) const
+    {
+        std::ofstream out(Path(name), std::ios::binary | std::ios::trunc);
+        out.write(content.data(), static_cast<std::streamsize>(content.size()));
+        ASSERT_TRUE(out.good()) << name;
+    }
+    std::string Get(const std::string& name) const
+    {
+        std::ifstream in(Path(name), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    std::string dir_;
+};
+
+// ---------------------------------------------------------------------------
+// Loading
+
+TEST_F(TextFileTest, LoadsEachKindOfFileIntoTheEditorsText)
+{
+    using namespace std::string_view_literals;
+    const struct Row {
+        const char* name;
+        std::string_view bytes;
+        std::u16string text;
+        Kind kind;
+        bool hasBOM;
+        bool dropped;
+    } rows[] = {
+        {"empty file: UTF-8 without mark, no lines", ""sv, u"", Kind::Utf8, false, false},
+        {"ASCII with LF and no final break", "a\nb"sv, u"a\r\nb\r\n", Kind::Utf8, false, false},
+        {"CR CR LF: an empty line between", "a\r\r\nb"sv, u"a\r\n\r\nb\r\n", Kind::Utf8, false, false},
+        {"LF CR: two breaks", "a\n\rb"sv, u"a\r\n\r\nb\r\n", Kind::Utf8, false, false},
+        {"CR LF at the end starts no line", "a\r\n"sv, u"a\r\n", Kind::Utf8, false, false},
+        {"UTF-8 without mark", "\xC5\xBE\x61"sv, u"\u017Ea\r\n", Kind::Utf8, false, false},
+        {"only the UTF-8 mark: one empty line", "\xEF\xBB\xBF"sv, u"\r\n", Kind::Utf8, true, false},
+        {"UTF-8 mark and text", "\xEF\xBB\xBFk\xC5\xAF\xC5\x88"sv, u"k\u016F\u0148\r\n", Kind::Utf8, true, false},
+        {"a second mark character stays", "\xEF\xBB\xBF\xEF\xBB\xBFx"sv, u"\uFEFFx\r\n", Kind::Utf8, true, false},
+        {"UTF-16 LE", "\xFF\xFE" "A\0\n\0B\0"sv, u"A\r\nB\r\n", Kind::Utf16LE, false, false},
+        {"UTF-16 LE with an odd last byte", "\xFF\xFE" "A\0B"sv, u"A\r\n", Kind::Utf16LE, false, true},
+        {"UTF-16 BE", "\xFE\xFF\0A\0\r\0\n\0B"sv, u"A\r\nB\r\n", Kind::Utf16BE, false, false},
+        {"UTF-16 BE with an odd last byte", "\xFE\xFF\0A\0"sv, u"A\r\n", Kind::Utf16BE, false, true},
+        {"UTF-32 LE mark read as UTF-16 LE, cut at NUL", "\xFF\xFE\0\0A\0\0\0"sv, u"", Kind::Utf16LE, false,
+         true},
+        {"UTF-32 BE mark: ANSI, cut at NUL", "\0\0\xFE\xFF"sv, u"", Kind::Ansi, false, true},
+        // The editor takes each piece, its break included, only up to the NUL.
+        {"NUL inside a line cuts that line", "a\nb\0c\nd"sv, u"a\r\nb\r\nd", Kind::Utf8, false, true},
+        {"a line beginning with NUL adds nothing", "a\n\0x\nd"sv, u"a\r\nd\r\n", Kind::Utf8, false, true},
+        {"lead bytes the walk accepts, ill-formed: ANSI", "\xE8\x61\x6A"sv, Ansi("\xE8\x61\x6A") + u"\r\n",
+         Kind::Ansi, false, false},
+        {"a byte the walk refuses: ANSI", "x\x80y\nz"sv, Ansi("x\x80y") + u"\r\nz\r\n", Kind::Ansi, false, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Put("in.txt", row.bytes);
+        DetectedEncoding detected{nullptr, false};
+        const LoadedText loaded = LoadTextFile(Name("in.txt"), &detected);
+        EXPECT_EQ(ToUtf8(loaded.text), ToUtf8(row.text));
+        EXPECT_EQ(loaded.encoding, Shared(row.kind));
+        EXPECT_EQ(loaded.hasBOM, row.hasBOM);
+        EXPECT_EQ(loaded.dropped, row.dropped);
+        EXPECT_EQ(detected.encoding, Shared(row.kind));
+        EXPECT_EQ(detected.hasBOM, row.hasBOM);
+    }
+}
+
+TEST_F(TextFileTest, AFailedLoadSaysWhatWasDetectedOnlyOnceTheFileWasRead)
+{
+    ::mkdir(Path("folder").c_str(), 0700);
+    const struct Row {
+        const char* name;
+        const char* file;
+        std::optional<std::string_view> bytes; // nullopt: no such file is made
+        int readFault;                         // 0: none
+        std::string message;
+        std::optional<Kind> detected; // nullopt: left alone
+        bool hasBOM;
+    } rows[] = {
+        {"missing file", "missing.txt", std::nullopt, 0,
+         "Cannot open file \"" + Path("missing.txt") + "\". No such file or directory", std::nullopt, false},
+        {"a folder", "folder", std::nullopt, 0, "Cannot open file \"" + Path("folder") + "\". Is a directory",
+         std::nullopt, false},
+        {"reading fails", "in.txt", "abc", EIO, "Stream read error: Input/output error", std::nullopt, false},
+        {"ill-formed UTF-8 behind its mark", "in.txt", "\xEF\xBB\xBF" "a\xFF", 0, kNoMappingMessage, Kind::Utf8,
+         true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (row.bytes)
+            Put(row.file, *row.bytes);
+        if (row.readFault != 0)
+            detail::InjectFileFault(FileCall::Read, 1, row.readFault);
+        // What a caller held before: the load must leave it alone when it learns nothing.
+        DetectedEncoding detected{TEncoding::BigEndianUnicode(), true};
+        std::string message;
+        try {
+            (void)LoadTextFile(Name(row.file), &detected);
+            ADD_FAILURE() << "no error raised";
+        } catch (const EStreamError& e) {
+            EXPECT_NE(row.message, kNoMappingMessage) << "a file error instead of the decoding error";
+            message = e.what();
+        } catch (const EEncodingError& e) {
+            message = e.what();
+        }
+        if (row.readFault != 0) {
+            EXPECT_TRUE(detail::ClearFileFault());
+        }
+        EXPECT_EQ(message, row.message);
+        EXPECT_EQ(detected.encoding, row.detected ? Shared(*row.detected) : TEncoding::BigEndianUnicode());
+        EXPECT_EQ(detected.hasBOM, row.detected ? row.hasBOM : true);
+    }
+}
+
+TEST_F(TextFileTest, LoadingTheSameFileTwiceGivesTheSameResult)
+{
+    Put("in.txt", "\xEF\xBB\xBFjedna\r\ndva");
+    const LoadedText first = LoadTextFile(Name("in.txt"));
+    const LoadedText second = LoadTextFile(Name("in.txt"));
+    EXPECT_EQ(first.text, u"jedna\r\ndva\r\n");
+    EXPECT_EQ(second.text, first.text);
+    EXPECT_EQ(second.encoding, first.encoding);
+    EXPECT_EQ(second.hasBOM, first.hasBOM);
+}
+
+// ---------------------------------------------------------------------------
+// Saving
+
+TEST_F(TextFileTest, WritesTheTextInTheDocumentsEncoding)
+{
+    using namespace std::string_view_literals;
+    const struct Row {
+        const char* name;
+        std::optional<Kind> encoding; // nullopt: unset
+        bool hasBOM;
+        std::u16string text;
+        std::string_view bytes;
+    } rows[] = {
+        {"unset writes ANSI", std::nullopt, false, u"a\r\nb", "a\r\nb"sv},
+        {"unset with the mark flag still writes ANSI", std::nullopt, true, u"a", "a"sv},
+        {"ANSI never writes a mark", Kind::Ansi, true, u"a\r\n", "a\r\n"sv},
+        {"UTF-8 with mark", Kind::Utf8, true, u"\u017E\r\n", "\xEF\xBB\xBF\xC5\xBE\r\n"sv},
+        {"UTF-8 without mark stays without", Kind::Utf8, false, u"\u017E\r\n", "\xC5\xBE\r\n"sv},
+        {"UTF-16 LE writes its mark whatever the flag", Kind::Utf16LE, false, u"A\r\n", "\xFF\xFE" "A\0\r\0\n\0"sv},
+        {"UTF-16 BE writes its mark whatever the flag", Kind::Utf16BE, true, u"A", "\xFE\xFF\0A"sv},
+        {"a lone surrogate in UTF-8", Kind::Utf8, false, u"a\xD800", "a\xEF\xBF\xBD"sv},
+        {"empty in ANSI: no bytes", Kind::Ansi, false, u"", ""sv},
+        {"empty in UTF-8 without mark: no bytes", Kind::Utf8, false, u"", ""sv},
+        {"empty in UTF-8 with mark: the mark", Kind::Utf8, true, u"", "\xEF\xBB\xBF"sv},
+        {"empty in UTF-16 LE: the mark", Kind::Utf16LE, false, u"", "\xFF\xFE"sv},
+        {"empty in UTF-16 BE: the mark", Kind::Utf16BE, false, u"", "\xFE\xFF"sv},
+        {"the text as it stands: no break added or changed", Kind::Utf8, false, u"a\nb\r", "a\nb\r"sv},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Put("out.txt", "old content");
+        SaveTextFile(Name("out.txt"), row.text, row.encoding ? Shared(*row.encoding) : nullptr, row.hasBOM);
+        EXPECT_EQ(Get("out.txt"), row.bytes);
+    }
+}
+
+TEST_F(TextFileTest, ANSIReplacesWhatItCannotHoldWithoutAnError)
+{
+    const std::u16string text = u"A\u4E00B";
+    EXPECT_TRUE(SaveReplacesCharacters(nullptr, text));
+    SaveTextFile(Name("out.txt"), text, nullptr, false);
+    const std::string written = Get("out.txt");
+    ASSERT_EQ(written.size(), 3u);
+    EXPECT_EQ(written.front(), 'A');
+    EXPECT_EQ(written.back(), 'B');
+    EXPECT_NE(Ansi(written), text);
+}
+
+TEST_F(TextFileTest, OnlyANSIReplacesCharacters)
+{
+    const struct Row {
+        const char* name;
+        std::optional<Kind> encoding;
+        std::u16string text;
+        bool replaces;
+    } rows[] = {
+        {"unset, ASCII", std::nullopt, u"plain\r\n", false},
+        {"unset, a character no code page has", std::nullopt, u"a\u4E00", true},
+        {"ANSI, ASCII", Kind::Ansi, u"plain", false},
+        {"ANSI, a character no code page has", Kind::Ansi, u"\u4E00", true},
+        {"ANSI, an emoji", Kind::Ansi, u"\U0001F600", true},
+        {"UTF-8 holds everything", Kind::Utf8, u"\u4E00\U0001F600", false},
+        {"UTF-16 LE holds everything", Kind::Utf16LE, u"\u4E00", false},
+        {"UTF-16 BE holds everything", Kind::Utf16BE, u"\u4E00", false},
+        {"empty text", std::nullopt, u"", false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(SaveReplacesCharacters(row.encoding ? Shared(*row.encoding) : nullptr, row.text), row.replaces);
+    }
+}
+
+TEST_F(TextFileTest, AFailedSaveLeavesTheFileAsItWas)
+{
+    ::mkdir(Path("folder").c_str(), 0700);
+    Put("readonly.txt", "kept");
+    ::chmod(Path("readonly.txt").c_str(), 0444);
+    Put("full.txt", "kept");
+    const struct Row {
+        const char* name;
+        const char* file;
+        int writeFault; // 0: none
+        std::string message;
+        std::optional<std::string> kept; // what the file still holds; nullopt: it does not exist
+    } rows[] = {
+        {"missing folder", "nowhere/out.txt", 0,
+         "Cannot create file \"" + Path("nowhere/out.txt") + "\". No such file or directory", std::nullopt},
+        {"a folder", "folder", 0, "Cannot create file \"" + Path("folder") + "\". Is a directory", std::nullopt},
+        {"a read-only file", "readonly.txt", 0,
+         "Cannot create file \"" + Path("readonly.txt") + "\". Permission denied", "kept"},
+        {"the disk is full", "full.txt", ENOSPC, "Stream write error: No space left on device", "kept"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (row.writeFault != 0)
+            detail::InjectFileFault(FileCall::Write, 1, row.writeFault);
+        std::string message;
+        try {
+            SaveTextFile(Name(row.file), u"new text", TEncoding::UTF8(), true);
+            ADD_FAILURE() << "no error raised";
+        } catch (const EStreamError& e) {
+            message = e.what();
+        }
+        if (row.writeFault != 0) {
+            EXPECT_TRUE(detail::ClearFileFault());
+        }
+        EXPECT_EQ(message, row.message);
+        if (row.kept) {
+            EXPECT_EQ(Get(row.file), *row.kept);
+        }
+    }
+}
+
+} // namespace
+} // namespace ardelka
