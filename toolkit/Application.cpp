@@ -56,6 +56,9 @@ void TApplication::ShowException(std::exception_ptr error)
 
 bool TApplication::notify(QObject* receiver, QEvent* event)
 {
+    // The last resort only: every place where Qt calls the program's handlers (the
+    // menu, the commands' keys, the window's events, the editor's notifications)
+    // shows their errors itself, before they reach Qt's frames.
     try {
         return QApplication::notify(receiver, event);
     } catch (...) {

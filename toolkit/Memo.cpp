@@ -21,13 +21,35 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <exception>
+#include <utility>
 
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
 #endif
 #include <cmath>
 
+#include "Application.h"
+
 namespace {
+
+// The notifications run the program's handlers from inside Qt's event handling, as
+// the menu and the actions do: an error there ends in the error box here, and the
+// editor goes on, so that it never unwinds through Qt's own frames.
+template <class Handler, class... Args>
+void Notify(const Handler& handler, Args&&... args)
+{
+    if (!handler)
+        return;
+    try {
+        handler(std::forward<Args>(args)...);
+    } catch (...) {
+        if (TApplication* app = TApplication::Instance())
+            app->ShowException(std::current_exception());
+        else
+            throw;
+    }
+}
 
 // What the row counts of a laid-out document depend on.
 struct RowKey {
@@ -265,8 +287,7 @@ struct TMemo::Impl {
             return;
         changePending = false;
         SettleRange(changeFrom, changeTo);
-        if (q->OnChange)
-            q->OnChange();
+        Notify(q->OnChange);
     }
 
     // The relayout after a width change puts every block back to one row.
@@ -344,8 +365,7 @@ struct TMemo::Impl {
 
     void FireMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, QPoint at)
     {
-        if (q->OnMouseUp)
-            q->OnMouseUp(button, shift, at.x(), at.y());
+        Notify(q->OnMouseUp, button, shift, at.x(), at.y());
     }
 };
 
@@ -430,8 +450,7 @@ void TMemo::SetLinesText(std::u16string&& crlfText)
     if (WordWrap())
         d_->SettleAll(text);
     modified_ = true;
-    if (OnChange)
-        OnChange();
+    Notify(OnChange);
 }
 
 void TMemo::Clear()
@@ -575,8 +594,8 @@ void TMemo::keyReleaseEvent(QKeyEvent* event)
 {
     QPlainTextEdit::keyReleaseEvent(event);
     // A held key repeats its press and release; only the real release counts.
-    if (!event->isAutoRepeat() && OnKeyUp)
-        OnKeyUp(event->key(), event->modifiers());
+    if (!event->isAutoRepeat())
+        Notify(OnKeyUp, event->key(), event->modifiers());
 }
 
 void TMemo::mouseReleaseEvent(QMouseEvent* event)

@@ -11,11 +11,16 @@
 #include <QTextBlock>
 #include <QTimer>
 
+#include <functional>
+#include <memory>
+#include <stdexcept>
 #include <string>
 #include <type_traits>
 
+#include "Application.h"
 #include "Memo.h"
 #include "MemoView.h"
+#include "ScriptedDialogs.h"
 
 namespace {
 
@@ -457,6 +462,77 @@ TEST_F(MemoTest, ContextMenuCommandIsDoneBeforeMouseUpWhichRunsOnce)
     EXPECT_TRUE(chosen);
     EXPECT_EQ(ups, 1);
     EXPECT_EQ(selectedAtUp, memo.TextLength());
+}
+
+// An editor whose event handlers a test calls straight, without Qt's delivery and
+// so without the application's last-resort catch around them: an error that got
+// past the editor would reach the test.
+class BareMemo : public TMemo {
+public:
+    using TMemo::keyReleaseEvent;
+    using TMemo::mouseReleaseEvent;
+};
+
+TEST(MemoNotifications, AnErrorInAHandlerEndsInTheErrorBoxAndTheEditorGoesOn)
+{
+    auto owned = std::make_unique<TScriptedDialogs>();
+    TScriptedDialogs& dialogs = *owned;
+    TApplication::Instance()->SetDialogs(std::move(owned));
+    BareMemo memo;
+    memo.resize(320, 200);
+    memo.show();
+    memo.activateWindow();
+    memo.setFocus();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&memo));
+
+    const auto fail = [] { throw std::runtime_error("Cannot do that"); };
+    const struct Row {
+        const char* name;
+        std::function<void()> arm;
+        std::function<void()> raise;
+    } rows[] = {
+        {"OnChange after a fill", [&] { memo.OnChange = fail; }, [&] { memo.SetLinesText(u"abc"); }},
+        {"OnChange after an edit", [&] { memo.OnChange = fail; }, [&] { memo.ReplaceSel(u"x", true); }},
+        {"OnKeyUp", [&] { memo.OnKeyUp = [&](int, Qt::KeyboardModifiers) { fail(); }; },
+         [&] {
+             QKeyEvent up(QEvent::KeyRelease, Qt::Key_Right, Qt::NoModifier);
+             memo.keyReleaseEvent(&up);
+         }},
+        {"OnMouseUp", [&] { memo.OnMouseUp = [&](Qt::MouseButton, Qt::KeyboardModifiers, int, int) { fail(); }; },
+         [&] {
+             const QPointF at(5, 5);
+             QMouseEvent up(QEvent::MouseButtonRelease, at, memo.viewport()->mapToGlobal(at), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+             memo.mouseReleaseEvent(&up);
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        memo.SetLinesText(u"");
+        dialogs.ClearHistory();
+        row.arm();
+        dialogs.ScriptMessageBox(TModalResult::Ok);
+        EXPECT_NO_THROW(row.raise());
+        ASSERT_EQ(dialogs.History().size(), 1u);
+        EXPECT_EQ(dialogs.History()[0].kind.toStdString(), "MessageBox");
+        EXPECT_EQ(dialogs.History()[0].text.toStdString(), "Cannot do that.");
+        EXPECT_EQ(dialogs.History()[0].icon, TMsgIcon::Error);
+
+        // The editor goes on: the next key reaches it, and the handlers run again.
+        memo.OnChange = nullptr;
+        memo.OnKeyUp = nullptr;
+        memo.OnMouseUp = nullptr;
+        int changes = 0;
+        memo.OnChange = [&] { ++changes; };
+        memo.SetLinesText(u"");
+        changes = 0;
+        QTest::keyClick(&memo, Qt::Key_Q);
+        EXPECT_EQ(memo.Text(), u"q");
+        EXPECT_EQ(changes, 1);
+        memo.OnChange = nullptr;
+    }
+    EXPECT_TRUE(dialogs.AllUsed());
+    TApplication::Instance()->SetDialogs(nullptr);
 }
 
 } // namespace
