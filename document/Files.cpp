@@ -101,6 +101,11 @@ using detail::FileSizeLimit;
 
 // One read or write call moves at most this much; the kernel caps a call just below 2 GiB anyway.
 constexpr std::size_t kMaxChunk = std::size_t{1} << 30;
+// A file copied into its backup and back goes through a buffer of this size.
+constexpr std::size_t kCopyChunk = std::size_t{1} << 20;
+// Reading on past the size a file reports goes in steps of this size; for an
+// ordinary file the first step already finds the end.
+constexpr std::size_t kProbeChunk = 4096;
 // Symbolic links followed before giving up, as the kernel does.
 constexpr int kMaxLinkHops = 40;
 
@@ -376,7 +381,7 @@ private:
 // failure of the save, reported as a write error. Returns the bytes copied.
 std::uint64_t CopyRest(int from, int to)
 {
-    std::vector<std::uint8_t> buffer(std::size_t{1} << 20);
+    std::vector<std::uint8_t> buffer(kCopyChunk);
     std::uint64_t total = 0;
     for (;;) {
         const ssize_t n = SysRead(from, buffer.data(), buffer.size());
@@ -634,7 +639,7 @@ Bytes ReadWholeFile(std::u16string_view fileName)
     // The size is only what the file reports: the kernel's own files under /proc
     // report 0 and still have content, and a file may grow while it is read. Read
     // on to the end; for an ordinary file this is one read that finds the end.
-    std::uint8_t probe[4096];
+    std::uint8_t probe[kProbeChunk];
     for (;;) {
         const std::size_t n = readSome(probe, sizeof probe);
         if (n == 0)
