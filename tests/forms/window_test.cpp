@@ -1,6 +1,9 @@
 // The main window as a user meets it: menus, keys, caption and status bar.
 #include "FormFixture.h"
 
+#include <functional>
+#include <stdexcept>
+
 namespace {
 
 TEST_F(FormTest, StartsUntitledWithEmptyStatusBar)
@@ -226,6 +229,45 @@ TEST_F(FormTest, CommandErrorsShowTheErrorBoxAndTheWindowGoesOn)
     EXPECT_TRUE(form->isVisible());
     Type("a");
     EXPECT_EQ(caption(), QStringLiteral("* x.txt - Ardelka"));
+}
+
+TEST_F(FormTest, EditorNotificationErrorsShowTheErrorBoxAndTheWindowGoesOn)
+{
+    const auto fail = [] { throw std::runtime_error("Cannot do that"); };
+    const struct Row {
+        const char* name;
+        std::function<void()> arm;
+        std::function<void()> act;
+    } rows[] = {
+        {"OnChange", [&] { memo()->OnChange = fail; }, [&] { Type("a"); }},
+        {"OnKeyUp", [&] { memo()->OnKeyUp = [&](int, Qt::KeyboardModifiers) { fail(); }; },
+         [&] { Key(Qt::Key_Left); }},
+        {"OnMouseUp",
+         [&] { memo()->OnMouseUp = [&](Qt::MouseButton, Qt::KeyboardModifiers, int, int) { fail(); }; },
+         [&] { QTest::mouseClick(memo()->viewport(), Qt::LeftButton, {}, QPoint(5, 5)); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        dialogs->ClearHistory();
+        row.arm();
+        dialogs->ScriptMessageBox(TModalResult::Ok);
+        row.act();
+        ASSERT_EQ(dialogs->History().size(), 1u);
+        EXPECT_EQ(dialogs->History()[0].text, "Cannot do that.");
+        EXPECT_EQ(dialogs->History()[0].icon, TMsgIcon::Error);
+        EXPECT_TRUE(form->isVisible());
+        // The window's own handlers back: typing reaches the editor, the caption and the status bar.
+        memo()->OnChange = [this] { form->Memo1Change(); };
+        memo()->OnKeyUp = [this](int, Qt::KeyboardModifiers) { form->Memo1KeyUp(); };
+        memo()->OnMouseUp = [this](Qt::MouseButton, Qt::KeyboardModifiers, int, int) { form->Memo1MouseUp(); };
+        memo()->SetLinesText(u"");
+        memo()->SetModified(false);
+        form->Memo1Change();
+        Type("xy");
+        EXPECT_EQ(text(), u"xy");
+        EXPECT_EQ(caption(), QStringLiteral("* Bez názvu - Ardelka"));
+        EXPECT_EQ(status(), QStringLiteral("  Řádek 1, Sloupec 3          |    Neznámé"));
+    }
 }
 
 } // namespace
