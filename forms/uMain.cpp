@@ -1,4 +1,5 @@
 #include "uMain.h"
+#include "MainDescription.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -19,121 +20,11 @@ using namespace ardelka;
 
 namespace {
 
-// ---- The window's stored description ----
-
-enum class ActionClass {
-    Action, FileOpen, FileSaveAs, FileExit, EditCut, EditCopy, EditPaste, EditSelectAll, EditUndo,
-    EditDelete, FontEdit, SearchFind, SearchFindNext, SearchReplace, PrintDlg, FilePrintSetup
-};
-
-struct ActionRow {
-    const char* name;
-    ActionClass cls;
-    const char* category;
-    const char* caption;
-    TShortCut shortCut;
-    int imageIndex;
-    const char* hint;
-};
-
-const ActionRow kActionRows[] = {
-    {"FileOpen1", ActionClass::FileOpen, "File", "&Open...", 16463, 7, "Open|Opens an existing file"},
-    {"FileSaveAs1", ActionClass::FileSaveAs, "File", "Save &As...", 0, 30, "Save As|Saves the active file with a new name"},
-    {"FileExit1", ActionClass::FileExit, "File", "E&xit", 0, 43, "Exit|Quits the application"},
-    {"EditCut1", ActionClass::EditCut, "Edit", "Cu&t", 16472, 0, "Cut|Cuts the selection and puts it on the Clipboard"},
-    {"EditCopy1", ActionClass::EditCopy, "Edit", "&Copy", 16451, 1, "Copy|Copies the selection and puts it on the Clipboard"},
-    {"EditPaste1", ActionClass::EditPaste, "Edit", "&Paste", 16470, 2, "Paste|Inserts Clipboard contents"},
-    {"EditSelectAll1", ActionClass::EditSelectAll, "Edit", "Select &All", 16449, -1, "Select All|Selects the entire document"},
-    {"EditUndo1", ActionClass::EditUndo, "Edit", "&Undo", 16474, 3, "Undo|Reverts the last action"},
-    {"EditDelete1", ActionClass::EditDelete, "Edit", "&Delete", 46, 5, "Delete|Erases the selection"},
-    {"DialogFontEdit1", ActionClass::FontEdit, "Dialog", "Select &Font...", 0, -1, "Font Select"},
-    {"SearchFind1", ActionClass::SearchFind, "Search", "&Find...", 16454, 34, "Find|Finds the specified text"},
-    {"SearchFindNext1", ActionClass::SearchFindNext, "Search", "Find &Next", 114, 33, "Find Next|Repeats the last find"},
-    {"SearchReplace1", ActionClass::SearchReplace, "Search", "&Replace", 0, 32, "Replace|Replaces specific text with different text"},
-    {"FileSave", ActionClass::Action, "File", "&Save", 0, -1, ""},
-    {"WordWrap", ActionClass::Action, "", "&Word Wrap", 0, -1, ""},
-    {"GoToLine", ActionClass::Action, "", "&Go to...", 0, -1, ""},
-    {"DialogPrintDlg1", ActionClass::PrintDlg, "Dialog", "&Print...", 16464, 14, ""},
-    {"FilePrintSetup1", ActionClass::FilePrintSetup, "File", "Print Set&up...", 0, -1, "Print Setup"},
-};
-
-struct MenuRow {
-    int depth; // 0: a menu of the bar, 1: an entry of that menu
-    const char* name;
-    const char* caption; // empty: none stored
-    TShortCut shortCut;  // own shortcut, 0: none stored
-    const char* action;  // linked action, or null
-    bool visible;
-};
-
-const MenuRow kMenuRows[] = {
-    {0, "File1", "&Soubor", 0, nullptr, true},
-    {1, "New1", "Nový", 16462, nullptr, true},
-    {1, "Open1", "Otevřít...", 0, "FileOpen1", true},
-    {1, "Save1", "Uložit", 16467, "FileSave", true},
-    {1, "SaveAs1", "Uložit jako...", 24659, "FileSaveAs1", true},
-    {1, "N2", "-", 0, nullptr, true},
-    {1, "Print1", "Tisk...", 0, "DialogPrintDlg1", true},
-    {1, "PrintSetup1", "", 0, "FilePrintSetup1", false},
-    {1, "N1", "-", 0, nullptr, true},
-    {1, "Exit1", "Ukončit", 32883, "FileExit1", true},
-    {0, "Edit1", "Úpr&avy", 0, nullptr, true},
-    {1, "Undo1", "Zpět", 0, "EditUndo1", true},
-    {1, "N5", "-", 0, nullptr, true},
-    {1, "Cut1", "Vyjmout", 0, "EditCut1", true},
-    {1, "Copy1", "Kopírovat", 0, "EditCopy1", true},
-    {1, "Paste1", "Vložit", 0, "EditPaste1", true},
-    {1, "Delete1", "Odstranit", 0, "EditDelete1", true},
-    {1, "N4", "-", 0, nullptr, true},
-    {1, "Find1", "Najít...", 0, "SearchFind1", true},
-    {1, "FindNext1", "Najít další", 0, "SearchFindNext1", true},
-    {1, "Replace1", "Nahradit...", 16456, "SearchReplace1", true},
-    {1, "GoTo1", "Přejít...", 16455, "GoToLine", true},
-    {1, "N3", "-", 0, nullptr, true},
-    {1, "SelectAll1", "Vybrat vše", 0, "EditSelectAll1", true},
-    {1, "DateTime1", "Čas a datum", 116, nullptr, true},
-    {0, "Format1", "&Formát", 0, nullptr, true},
-    {1, "WordWrap1", "Zalamování řádků", 0, "WordWrap", true},
-    {1, "Font1", "Písmo...", 0, "DialogFontEdit1", true},
-    {0, "Help1", "Nápo&věda", 0, nullptr, true},
-    {1, "About1", "O programu...", 0, nullptr, true},
-};
-
 // The About window's logo, stored with the window's description.
 const QString kAboutLogo = QStringLiteral(":/forms/AboutLogo.bmp");
 
 const QString kFileFilter = QStringLiteral("Textové soubory|*.txt|Všechny soubory|*.*");
 const QString kDefaultExt = QStringLiteral(".txt");
-
-std::unique_ptr<TAction> MakeAction(const ActionRow& row, TDialogs& dialogs, QWidget* owner)
-{
-    const QString name = QString::fromUtf8(row.name);
-    switch (row.cls) {
-    case ActionClass::Action: return std::make_unique<TAction>(name);
-    case ActionClass::FileOpen: return std::make_unique<TFileOpen>(name, dialogs, owner);
-    case ActionClass::FileSaveAs: return std::make_unique<TFileSaveAs>(name, dialogs, owner);
-    case ActionClass::FileExit: return std::make_unique<TFileExit>(name, owner);
-    case ActionClass::EditCut: return std::make_unique<TEditCut>(name);
-    case ActionClass::EditCopy: return std::make_unique<TEditCopy>(name);
-    case ActionClass::EditPaste: return std::make_unique<TEditPaste>(name);
-    case ActionClass::EditSelectAll: return std::make_unique<TEditSelectAll>(name);
-    case ActionClass::EditUndo: return std::make_unique<TEditUndo>(name);
-    case ActionClass::EditDelete: return std::make_unique<TEditDelete>(name);
-    case ActionClass::FontEdit: return std::make_unique<TFontEdit>(name, dialogs, owner);
-    case ActionClass::SearchFind: return std::make_unique<TSearchFind>(name, owner);
-    case ActionClass::SearchFindNext: return std::make_unique<TSearchFindNext>(name);
-    case ActionClass::SearchReplace: return std::make_unique<TSearchReplace>(name, owner);
-    case ActionClass::PrintDlg: return std::make_unique<TPrintDlg>(name, dialogs, owner);
-    case ActionClass::FilePrintSetup: return std::make_unique<TFilePrintSetup>(name, dialogs, owner);
-    }
-    return nullptr;
-}
-
-template <typename T>
-T* ActionNamed(TActionList& list, const char* name)
-{
-    return dynamic_cast<T*>(list.Find(QString::fromUtf8(name)));
-}
 
 // Shows the wait cursor while a load or a save runs.
 class WaitCursor {
@@ -213,9 +104,12 @@ void TfrmMain::CreateComponents()
     Memo1->OnKeyUp = [this](int, Qt::KeyboardModifiers) { Memo1KeyUp(); };
     Memo1->OnMouseUp = [this](Qt::MouseButton, Qt::KeyboardModifiers, int, int) { Memo1MouseUp(); };
 
+    Q_ASSERT_X(DescriptionFaults(MainActionRows(), MainMenuRows()).empty(), "TfrmMain",
+               "the window's description has faults: see DescriptionFaults");
+
     ActionList1 = new TActionList;
-    for (const ActionRow& row : kActionRows) {
-        auto action = MakeAction(row, App().Dialogs(), this);
+    for (const TActionRow& row : MainActionRows()) {
+        auto action = row.create(*this, QString::fromUtf8(row.name), App().Dialogs());
         action->Category = QString::fromUtf8(row.category);
         action->Caption = QString::fromUtf8(row.caption);
         action->ShortCut = row.shortCut;
@@ -223,24 +117,6 @@ void TfrmMain::CreateComponents()
         action->Hint = QString::fromUtf8(row.hint);
         ActionList1->Add(std::move(action));
     }
-    FileOpen1 = ActionNamed<TFileOpen>(*ActionList1, "FileOpen1");
-    FileSaveAs1 = ActionNamed<TFileSaveAs>(*ActionList1, "FileSaveAs1");
-    FileExit1 = ActionNamed<TFileExit>(*ActionList1, "FileExit1");
-    EditCut1 = ActionNamed<TEditCut>(*ActionList1, "EditCut1");
-    EditCopy1 = ActionNamed<TEditCopy>(*ActionList1, "EditCopy1");
-    EditPaste1 = ActionNamed<TEditPaste>(*ActionList1, "EditPaste1");
-    EditSelectAll1 = ActionNamed<TEditSelectAll>(*ActionList1, "EditSelectAll1");
-    EditUndo1 = ActionNamed<TEditUndo>(*ActionList1, "EditUndo1");
-    EditDelete1 = ActionNamed<TEditDelete>(*ActionList1, "EditDelete1");
-    DialogFontEdit1 = ActionNamed<TFontEdit>(*ActionList1, "DialogFontEdit1");
-    SearchFind1 = ActionNamed<TSearchFind>(*ActionList1, "SearchFind1");
-    SearchFindNext1 = ActionNamed<TSearchFindNext>(*ActionList1, "SearchFindNext1");
-    SearchReplace1 = ActionNamed<TSearchReplace>(*ActionList1, "SearchReplace1");
-    FileSave = ActionNamed<TAction>(*ActionList1, "FileSave");
-    WordWrap = ActionNamed<TAction>(*ActionList1, "WordWrap");
-    GoToLine = ActionNamed<TAction>(*ActionList1, "GoToLine");
-    DialogPrintDlg1 = ActionNamed<TPrintDlg>(*ActionList1, "DialogPrintDlg1");
-    FilePrintSetup1 = ActionNamed<TFilePrintSetup>(*ActionList1, "FilePrintSetup1");
 
     for (TEditAction* action : std::initializer_list<TEditAction*>{
              EditCut1, EditCopy1, EditPaste1, EditSelectAll1, EditUndo1, EditDelete1, SearchFind1,
@@ -254,14 +130,15 @@ void TfrmMain::CreateComponents()
 
     MainMenu1 = new TMainMenu;
     TMenuItem* menu = nullptr;
-    std::vector<std::pair<TMenuItem*, const MenuRow*>> entries;
-    for (const MenuRow& row : kMenuRows) {
+    std::vector<std::pair<TMenuItem*, const TMenuRow*>> entries;
+    for (const TMenuRow& row : MainMenuRows()) {
         auto item = std::make_unique<TMenuItem>(QString::fromUtf8(row.name), QString::fromUtf8(row.caption));
         item->ShortCut = row.shortCut;
         item->Visible = row.visible;
         TMenuItem* added = row.depth == 0 ? MainMenu1->Add(std::move(item)) : menu->Add(std::move(item));
         if (row.depth == 0)
             menu = added;
+        this->*row.field = added;
         entries.emplace_back(added, &row);
     }
     // Entries take what they do not store from their actions once everything exists.
@@ -269,16 +146,6 @@ void TfrmMain::CreateComponents()
         if (row->action)
             item->SetAction(ActionList1->Find(QString::fromUtf8(row->action)));
     }
-    const std::pair<TMenuItem**, const char*> fields[] = {
-        {&File1, "File1"}, {&New1, "New1"}, {&Open1, "Open1"}, {&Save1, "Save1"},
-        {&SaveAs1, "SaveAs1"}, {&Print1, "Print1"}, {&PrintSetup1, "PrintSetup1"}, {&Exit1, "Exit1"},
-        {&N1, "N1"}, {&N2, "N2"}, {&Format1, "Format1"}, {&Help1, "Help1"}, {&Edit1, "Edit1"},
-        {&Undo1, "Undo1"}, {&Cut1, "Cut1"}, {&Copy1, "Copy1"}, {&Paste1, "Paste1"}, {&Find1, "Find1"},
-        {&Replace1, "Replace1"}, {&GoTo1, "GoTo1"}, {&N3, "N3"}, {&N4, "N4"}, {&N5, "N5"},
-        {&SelectAll1, "SelectAll1"}, {&DateTime1, "DateTime1"}, {&FindNext1, "FindNext1"},
-        {&WordWrap1, "WordWrap1"}, {&About1, "About1"}, {&Font1, "Font1"}, {&Delete1, "Delete1"}};
-    for (auto& [field, name] : fields)
-        *field = MainMenu1->Find(QString::fromUtf8(name));
 
     // Event bindings.
     New1->OnClick = [this] { New1Click(); };

@@ -6,25 +6,6 @@ namespace ShortCuts {
 
 namespace {
 
-// Virtual-key codes of the keys that are not letters or digits.
-constexpr int vkBack = 0x08;
-constexpr int vkTab = 0x09;
-constexpr int vkReturn = 0x0D;
-constexpr int vkEscape = 0x1B;
-constexpr int vkSpace = 0x20;
-constexpr int vkPrior = 0x21;
-constexpr int vkNext = 0x22;
-constexpr int vkEnd = 0x23;
-constexpr int vkHome = 0x24;
-constexpr int vkLeft = 0x25;
-constexpr int vkUp = 0x26;
-constexpr int vkRight = 0x27;
-constexpr int vkDown = 0x28;
-constexpr int vkInsert = 0x2D;
-constexpr int vkDelete = 0x2E;
-constexpr int vkF1 = 0x70;
-constexpr int vkF24 = 0x87;
-
 int VirtualKey(int qtKey)
 {
     if (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z)
