@@ -15,9 +15,7 @@
 #include <vector>
 
 #include "Bitmaps.h"
-
-// Readable QString values in failure messages.
-void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+#include "QtPrinters.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "Detection.h"
-#include "document/ByteLists.h"
+#include "ByteLists.h"
 
 using namespace ardelka;
 using namespace ardelka::fixtures;

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "Encoding.h"
-#include "document/ByteLists.h"
+#include "ByteLists.h"
 
 using namespace ardelka;
 using namespace ardelka::fixtures;

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ByteLists.h"
 #include "Errors.h"
 #include "Unicode.h"
 
@@ -26,11 +27,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using detail::FileCall;
-
-Bytes B(std::string_view text)
-{
-    return Bytes(text.begin(), text.end());
-}
+using fixtures::B;
 
 std::u16string U(const std::string& path)
 {

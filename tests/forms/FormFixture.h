@@ -9,15 +9,10 @@
 #include <memory>
 
 #include "Application.h"
+#include "QtPrinters.h"
 #include "QtText.h"
 #include "ScriptedDialogs.h"
 #include "uMain.h"
-
-// Failures show texts, not code units.
-inline void PrintTo(const QString& text, std::ostream* out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
 
 class FormTest : public testing::Test {
 protected:

@@ -9,10 +9,8 @@
 #include "Actions.h"
 #include "Application.h"
 #include "Memo.h"
+#include "QtPrinters.h"
 #include "ScriptedDialogs.h"
-
-// Readable QString values in failure messages.
-void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 namespace {
 

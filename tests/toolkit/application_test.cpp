@@ -7,10 +7,8 @@
 #include <stdexcept>
 
 #include "Application.h"
+#include "QtPrinters.h"
 #include "ScriptedDialogs.h"
-
-// Readable QString values in failure messages.
-void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 namespace {
 

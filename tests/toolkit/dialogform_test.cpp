@@ -10,11 +10,9 @@
 #include <functional>
 
 #include "DialogForm.h"
+#include "QtPrinters.h"
 #include "WhenModal.h"
 #include "StdCtrls.h"
-
-// Readable QString values in failure messages.
-void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 namespace {
 

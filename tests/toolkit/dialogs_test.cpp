@@ -16,10 +16,8 @@
 #include <stdexcept>
 
 #include "Dialogs.h"
+#include "QtPrinters.h"
 #include "ScriptedDialogs.h"
-
-// Readable QString values in failure messages.
-void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 namespace {
 

@@ -12,10 +12,8 @@
 #include "Application.h"
 #include "Forms.h"
 #include "Menus.h"
+#include "QtPrinters.h"
 #include "ScriptedDialogs.h"
-
-// Readable QString values in failure messages.
-void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 namespace {
 

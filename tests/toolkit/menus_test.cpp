@@ -8,9 +8,7 @@
 
 #include "Actions.h"
 #include "Menus.h"
-
-// Readable QString values in failure messages.
-void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+#include "QtPrinters.h"
 
 namespace {
 
