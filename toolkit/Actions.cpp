@@ -10,7 +10,6 @@
 
 #include "Memo.h"
 #include "MemoSearch.h"
-#include "Menus.h"
 
 // ---------------------------------------------------------------- TAction
 
@@ -21,8 +20,8 @@ TAction::~TAction()
     // Entries that outlive their action keep their values and simply lose the link.
     const auto clients = std::move(clients_);
     clients_.clear();
-    for (TMenuItem* item : clients)
-        item->SetAction(nullptr);
+    for (TActionClient* client : clients)
+        client->ActionDestroyed();
 }
 
 void TAction::SetEnabled(bool value)
@@ -32,8 +31,8 @@ void TAction::SetEnabled(bool value)
     const bool old = enabled_;
     enabled_ = value;
     const auto clients = clients_; // a client may unlink itself while told
-    for (TMenuItem* item : clients)
-        item->ActionEnabledChanged(old, value);
+    for (TActionClient* client : clients)
+        client->ActionEnabledChanged(old, value);
 }
 
 void TAction::SetChecked(bool value)
@@ -43,8 +42,8 @@ void TAction::SetChecked(bool value)
     const bool old = checked_;
     checked_ = value;
     const auto clients = clients_;
-    for (TMenuItem* item : clients)
-        item->ActionCheckedChanged(old, value);
+    for (TActionClient* client : clients)
+        client->ActionCheckedChanged(old, value);
 }
 
 void TAction::Update()
@@ -70,15 +69,15 @@ void TAction::ExecuteTarget()
         OnExecute();
 }
 
-void TAction::AddClient(TMenuItem* item)
+void TAction::AddClient(TActionClient* client)
 {
-    if (std::find(clients_.begin(), clients_.end(), item) == clients_.end())
-        clients_.push_back(item);
+    if (std::find(clients_.begin(), clients_.end(), client) == clients_.end())
+        clients_.push_back(client);
 }
 
-void TAction::RemoveClient(TMenuItem* item)
+void TAction::RemoveClient(TActionClient* client)
 {
-    clients_.erase(std::remove(clients_.begin(), clients_.end(), item), clients_.end());
+    clients_.erase(std::remove(clients_.begin(), clients_.end(), client), clients_.end());
 }
 
 // ---------------------------------------------------------------- TActionList

@@ -15,7 +15,19 @@
 #include "ShortCuts.h"
 
 class QWidget;
-class TMenuItem;
+
+// What shows an action and follows its state (a menu entry): the action tells its
+// clients of changes and lets them go when it is destroyed, knowing nothing else of them.
+class TActionClient {
+public:
+    virtual void ActionEnabledChanged(bool oldValue, bool newValue) = 0;
+    virtual void ActionCheckedChanged(bool oldValue, bool newValue) = 0;
+    // The action is being destroyed: the client drops its link and keeps its values.
+    virtual void ActionDestroyed() = 0;
+
+protected:
+    ~TActionClient() = default;
+};
 
 class TAction {
 public:
@@ -46,9 +58,9 @@ public:
     // Runs the command: update first, then nothing when disabled. True when it ran.
     bool Execute();
 
-    // Menu entries linked to this action follow its state changes.
-    void AddClient(TMenuItem* item);
-    void RemoveClient(TMenuItem* item);
+    // Clients linked to this action follow its state changes.
+    void AddClient(TActionClient* client);
+    void RemoveClient(TActionClient* client);
 
 protected:
     // The class's own enable rule; the plain action has none.
@@ -59,7 +71,7 @@ protected:
 private:
     bool enabled_ = true;
     bool checked_ = false;
-    std::vector<TMenuItem*> clients_;
+    std::vector<TActionClient*> clients_;
 };
 
 class TActionList {

@@ -10,12 +10,12 @@
 #include <memory>
 #include <vector>
 
+#include "Actions.h"
 #include "ShortCuts.h"
 
 class QMenuBar;
-class TAction;
 
-class TMenuItem {
+class TMenuItem final : public TActionClient {
 public:
     explicit TMenuItem(QString name, QString caption = {});
     ~TMenuItem();
@@ -49,9 +49,10 @@ public:
     // The caption as shown now, with its accelerator mark (assigned when the menu dropped down).
     QString ShownCaption() const { return shownCaption_; }
 
-    // Called by the linked action when its state changes.
-    void ActionEnabledChanged(bool oldValue, bool newValue);
-    void ActionCheckedChanged(bool oldValue, bool newValue);
+    // Called by the linked action when its state changes, and when it goes.
+    void ActionEnabledChanged(bool oldValue, bool newValue) override;
+    void ActionCheckedChanged(bool oldValue, bool newValue) override;
+    void ActionDestroyed() override { SetAction(nullptr); }
 
 private:
     friend class TMainMenu;
