@@ -16,6 +16,11 @@ using scan::Utf8SequenceLength;
 
 namespace {
 
+// Blocks of eight units counted before the 16-bit lanes are folded: each block adds
+// at most 2 to a lane, and the fold reads the lanes as signed.
+constexpr std::size_t kBlocksPerFold = 16000;
+static_assert(kBlocksPerFold * 2 <= 32767);
+
 // Bytes that the UTF-8 form of text takes (a lone surrogate takes three, as U+FFFD).
 std::size_t Utf8BytesOf(const char16_t* s, std::size_t n) noexcept
 {
@@ -28,7 +33,7 @@ std::size_t Utf8BytesOf(const char16_t* s, std::size_t n) noexcept
         const __m128i zero = _mm_setzero_si128();
         __m128i extra = zero;
         std::size_t rounds = 0;
-        while (n - i >= 8 && rounds < 16000) {
+        while (n - i >= 8 && rounds < kBlocksPerFold) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
             const __m128i high = _mm_and_si128(v, _mm_set1_epi16(static_cast<short>(0xF800)));
             if (_mm_movemask_epi8(_mm_cmpeq_epi16(high, _mm_set1_epi16(static_cast<short>(0xD800)))) != 0)
@@ -44,7 +49,7 @@ std::size_t Utf8BytesOf(const char16_t* s, std::size_t n) noexcept
         _mm_store_si128(reinterpret_cast<__m128i*>(lanes), sums);
         bytes += rounds * 8 + static_cast<std::size_t>(lanes[0]) + static_cast<std::size_t>(lanes[1]) +
                  static_cast<std::size_t>(lanes[2]) + static_cast<std::size_t>(lanes[3]);
-        if (rounds == 16000)
+        if (rounds == kBlocksPerFold)
             continue;
         if (i >= n)
             break;

@@ -5,10 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
-#define ARDELKA_SSE2 1
-#include <emmintrin.h>
-#endif
+#include "Simd.h"
 
 namespace ardelka::scan {
 

@@ -3,6 +3,7 @@
 #include "MemoAdvances.h"
 #include "MemoLayout.h"
 #include "MemoRows.h"
+#include "Simd.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QContextMenuEvent>
@@ -24,9 +25,6 @@
 #include <exception>
 #include <utility>
 
-#if defined(__SSE2__) || defined(_M_X64)
-#include <emmintrin.h>
-#endif
 #include <cmath>
 
 #include "Application.h"
@@ -90,7 +88,7 @@ QString QtFromCrLf(std::u16string_view text)
 // The first U+2029 in [in, end), or end.
 const char16_t* FindParagraphSeparator(const char16_t* in, const char16_t* end)
 {
-#if defined(__SSE2__) || defined(_M_X64)
+#ifdef ARDELKA_SSE2
     const __m128i separator = _mm_set1_epi16(static_cast<short>(0x2029));
     while (end - in >= 8) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
