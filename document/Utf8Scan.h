@@ -102,15 +102,6 @@ inline __m128i AtLeast(__m128i v, std::uint8_t x) noexcept
     return _mm_cmpeq_epi8(_mm_max_epu8(v, t), v);
 }
 
-inline unsigned Mask(__m128i m) noexcept { return static_cast<unsigned>(_mm_movemask_epi8(m)); }
-
-// The length each byte claims as a lead byte (1 to 4; meaningless for other bytes).
-inline void LeadSteps(__m128i v, std::uint8_t* steps) noexcept
-{
-    const __m128i one = _mm_set1_epi8(1);
-    const __m128i s = _mm_sub_epi8(_mm_sub_epi8(_mm_sub_epi8(one, AtLeast(v, 0xC0)), AtLeast(v, 0xE0)), AtLeast(v, 0xF0));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(steps), s);
-}
 #endif
 
 } // namespace ardelka::scan

@@ -35,7 +35,6 @@ public:
     void SetOther(const QString& value) { fOther = value; }
     bool OtherTM() const { return fOtherTM; }
     void SetOtherTM(bool value) { fOtherTM = value; }
-    QString OtherText() const { return fOtherText; }
     void SetOtherText(const QString& value) { fOtherText = value; }
     QString FormCaption() const { return fFormCaption; }
     void SetFormCaption(const QString& value) { fFormCaption = value; }

@@ -17,7 +17,6 @@ public:
 
     // The executable's name without folder, cut at its first dot, the letters after the first in lower case.
     QString Title() const { return title_; }
-    void SetTitle(const QString& title) { title_ = title; }
 
     TDialogs& Dialogs() { return *dialogs_; }
     // Tests replace the dialogs with a scripted double; null brings back the real ones.

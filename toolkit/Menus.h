@@ -35,7 +35,6 @@ public:
 
     TMenuItem* Add(std::unique_ptr<TMenuItem> item);
     const std::vector<std::unique_ptr<TMenuItem>>& Items() const { return items_; }
-    TMenuItem* Parent() const { return parent_; }
     bool IsLine() const { return Caption == QStringLiteral("-"); }
 
     // Links the entry to an action: properties still at their defaults take the

@@ -17,7 +17,6 @@ public:
     // Plain text, never markup; CR LF breaks the line. An auto-sized label fits itself to it.
     void SetCaption(const QString& caption);
 
-    bool AutoSize() const { return autoSize_; }
     void SetAutoSize(bool value);
     void SetWordWrap(bool value);
 
