@@ -242,6 +242,7 @@ TEST(Utf8Encoding, StandardFormsAndLoneSurrogates)
     };
     const TUTF8Encoding withoutMark(false);
     for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.text));
         EXPECT_EQ(TEncoding::UTF8()->GetBytes(c.text), c.bytes);
         EXPECT_EQ(withoutMark.GetBytes(c.text), c.bytes);
     }
@@ -324,6 +325,7 @@ TEST_F(Ansi1250, ReplacesWhatThePageLacks)
         {u"0123456789abcdefghij\u3042", Concat(B("0123456789abcdefghij"), B({'?'})), false}, // behind a block
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.text));
         EXPECT_EQ(TEncoding::ANSI()->GetBytes(c.text), c.bytes);
         EXPECT_EQ(AnsiCanEncode(c.text), c.exact);
     }

@@ -88,22 +88,23 @@ TYPED_TEST(EditorTest, SelectionIsCountedInCrLfUnits)
     // a b CR LF 😀(2 units) c CR LF TAB d
     memo.SetLinesText(u"ab\r\n\U0001F600c\r\n\td");
     struct Case {
+        const char* name;
         long long start, length;
         long long selStart, selLength;
         std::u16string selText;
     } cases[] = {
-        {0, 2, 0, 2, u"ab"},
-        {1, 5, 1, 5, u"b\r\n\U0001F600"},
-        {1, 4, 1, 4, u"b\r\n\xD83D"},         // half a pair stays half
-        {4, 3, 4, 3, u"\U0001F600c"},
-        {3, 0, 2, 0, u""},            // between CR and LF: the line end
-        {6, 5, 6, 5, u"c\r\n\td"},
-        {9, 2, 9, 2, u"\td"},
-        {11, -4, 7, 4, u"\r\n\td"},   // backwards
-        {50, 0, 11, 0, u""},          // past the end
+        {"first line", 0, 2, 0, 2, u"ab"},
+        {"over a line end and a pair", 1, 5, 1, 5, u"b\r\n\U0001F600"},
+        {"half a pair stays half", 1, 4, 1, 4, u"b\r\n\xD83D"},
+        {"a pair and a letter", 4, 3, 4, 3, u"\U0001F600c"},
+        {"between CR and LF is the line end", 3, 0, 2, 0, u""},
+        {"to the end", 6, 5, 6, 5, u"c\r\n\td"},
+        {"tab and letter", 9, 2, 9, 2, u"\td"},
+        {"backwards", 11, -4, 7, 4, u"\r\n\td"},
+        {"past the end", 50, 0, 11, 0, u""},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.start);
+        SCOPED_TRACE(c.name);
         memo.SetSel(c.start, c.length);
         EXPECT_EQ(memo.SelStart(), c.selStart);
         EXPECT_EQ(memo.SelLength(), c.selLength);
