@@ -100,9 +100,7 @@ struct Window {
 
     Window()
     {
-        auto scripted = std::make_unique<TScriptedDialogs>();
-        dialogs = scripted.get();
-        TApplication::Instance()->SetDialogs(std::move(scripted));
+        dialogs = &TScriptedDialogs::Install();
         form = std::make_unique<TfrmMain>(std::vector<QString>{});
         form->ShowForm();
         (void)QTest::qWaitForWindowExposed(form.get());

@@ -28,9 +28,7 @@ protected:
 
     void Create(std::vector<QString> params, bool show = true)
     {
-        auto scripted = std::make_unique<TScriptedDialogs>();
-        dialogs = scripted.get();
-        TApplication::Instance()->SetDialogs(std::move(scripted));
+        dialogs = &TScriptedDialogs::Install();
         form = std::make_unique<TfrmMain>(std::move(params));
         if (show) {
             form->ShowForm();

@@ -1,6 +1,9 @@
 #include "ScriptedDialogs.h"
 
+#include <memory>
 #include <stdexcept>
+
+#include "Application.h"
 
 namespace {
 
@@ -117,4 +120,12 @@ TModalResult TScriptedDialogs::MessageBox(QWidget*, const QString& caption, cons
     asked.buttons = buttons;
     Record(asked);
     return Next(messages_, asked);
+}
+
+TScriptedDialogs& TScriptedDialogs::Install()
+{
+    auto scripted = std::make_unique<TScriptedDialogs>();
+    TScriptedDialogs& installed = *scripted;
+    TApplication::Instance()->SetDialogs(std::move(scripted));
+    return installed;
 }

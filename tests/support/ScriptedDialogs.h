@@ -11,6 +11,10 @@
 
 class TScriptedDialogs final : public TDialogs {
 public:
+    // Puts a fresh double in the application's place for the dialogs; the
+    // application owns it until another takes its place.
+    static TScriptedDialogs& Install();
+
     struct Asked {
         QString kind;    // "OpenFile", "SaveFile", "ChooseFont", "Print", "PrintSetup", "InputQuery", "MessageBox"
         QString caption; // message box / input box caption

@@ -210,9 +210,7 @@ TEST(SearchActions, FindNextNeedsAnEnabledFindWithAText)
 
 TEST(SearchActions, ADialogForgetsItsEditorWhenTheEditorGoes)
 {
-    auto scripted = std::make_unique<TScriptedDialogs>(); // any question would fail the test
-    TScriptedDialogs* dialogs = scripted.get();
-    TApplication::Instance()->SetDialogs(std::move(scripted));
+    TScriptedDialogs* dialogs = &TScriptedDialogs::Install(); // any question would fail the test
     QWidget owner;
     TSearchFind find("find", &owner);
     {

@@ -32,9 +32,7 @@ class ErrorBox : public testing::Test {
 protected:
     void SetUp() override
     {
-        auto owned = std::make_unique<TScriptedDialogs>();
-        dialogs = owned.get();
-        app->SetDialogs(std::move(owned));
+        dialogs = &TScriptedDialogs::Install();
     }
     void TearDown() override { app->SetDialogs(nullptr); }
 

@@ -38,9 +38,7 @@ class Window : public testing::Test {
 protected:
     void SetUp() override
     {
-        auto scripted = std::make_unique<TScriptedDialogs>();
-        dialogs = scripted.get();
-        TApplication::Instance()->SetDialogs(std::move(scripted));
+        dialogs = &TScriptedDialogs::Install();
 
         form.setCentralWidget(editor);
         form.SetCommandSources(&menu, &actions);
@@ -230,9 +228,7 @@ TEST_F(Window, AnErrorInTheCloseQueryKeepsTheWindowOpen)
 
 TEST(Form, AnErrorWhileShowingComesBeforeTheWindow)
 {
-    auto owned = std::make_unique<TScriptedDialogs>();
-    TScriptedDialogs& dialogs = *owned;
-    TApplication::Instance()->SetDialogs(std::move(owned));
+    TScriptedDialogs& dialogs = TScriptedDialogs::Install();
     TForm form;
     form.OnShow = [] { throw std::runtime_error("Cannot open file \"x\". No such file"); };
     bool visibleAtTheBox = true;
