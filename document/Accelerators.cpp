@@ -67,8 +67,7 @@ struct Attempt {
 };
 
 // Gives each entry of order the first free character, in that order.
-Attempt Assign(const std::vector<std::u16string>& captions, const std::vector<std::size_t>& order,
-               Pool pool)
+Attempt Assign(const std::vector<std::u16string>& captions, const std::vector<std::size_t>& order, Pool pool)
 {
     Attempt attempt{captions, {}};
     for (const std::size_t index : order) {

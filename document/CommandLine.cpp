@@ -5,10 +5,7 @@ namespace ardelka {
 namespace {
 
 // The command line is read as a NUL-terminated string: a NUL ends it.
-bool AtEnd(std::u16string_view line, std::size_t pos)
-{
-    return pos >= line.size() || line[pos] == u'\0';
-}
+bool AtEnd(std::u16string_view line, std::size_t pos) { return pos >= line.size() || line[pos] == u'\0'; }
 
 // Reads one argument from pos; returns the position after it.
 std::size_t NextArgument(std::u16string_view line, std::size_t pos, std::u16string& argument)

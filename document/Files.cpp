@@ -81,22 +81,16 @@ bool ClearFileFault()
     return hit;
 }
 
-void SetFileSizeLimit(std::uint64_t bytes)
-{
-    sizeLimit = bytes != 0 ? bytes : std::uint64_t{1} << 31;
-}
+void SetFileSizeLimit(std::uint64_t bytes) { sizeLimit = bytes != 0 ? bytes : std::uint64_t{1} << 31; }
 
-std::uint64_t FileSizeLimit()
-{
-    return sizeLimit;
-}
+std::uint64_t FileSizeLimit() { return sizeLimit; }
 
 } // namespace detail
 
 namespace {
 
-using detail::FileCall;
 using detail::Faulted;
+using detail::FileCall;
 using detail::FileSizeLimit;
 
 // One read or write call moves at most this much; the kernel caps a call just below 2 GiB anyway.
@@ -160,25 +154,13 @@ ssize_t SysWrite(int fd, const void* data, std::size_t size)
     return ::write(fd, data, size);
 }
 
-int SysFsync(int fd)
-{
-    return Faulted(FileCall::Fsync) ? -1 : ::fsync(fd);
-}
+int SysFsync(int fd) { return Faulted(FileCall::Fsync) ? -1 : ::fsync(fd); }
 
-int SysRename(const char* from, const char* to)
-{
-    return Faulted(FileCall::Rename) ? -1 : ::rename(from, to);
-}
+int SysRename(const char* from, const char* to) { return Faulted(FileCall::Rename) ? -1 : ::rename(from, to); }
 
-int SysFchown(int fd, uid_t owner, gid_t group)
-{
-    return Faulted(FileCall::Chown) ? -1 : ::fchown(fd, owner, group);
-}
+int SysFchown(int fd, uid_t owner, gid_t group) { return Faulted(FileCall::Chown) ? -1 : ::fchown(fd, owner, group); }
 
-int SysFtruncate(int fd, off_t length)
-{
-    return Faulted(FileCall::Truncate) ? -1 : ::ftruncate(fd, length);
-}
+int SysFtruncate(int fd, off_t length) { return Faulted(FileCall::Truncate) ? -1 : ::ftruncate(fd, length); }
 
 // An open descriptor, closed when it goes out of scope.
 class FileDescriptor {
@@ -232,10 +214,7 @@ void WriteAll(int fd, ByteView data)
 }
 
 // Some file systems cannot sync at all; for them there is nothing more to wait for.
-bool SyncUnsupported(int error)
-{
-    return error == EINVAL || error == ENOSYS || error == ENOTSUP;
-}
+bool SyncUnsupported(int error) { return error == EINVAL || error == ENOSYS || error == ENOTSUP; }
 
 void SyncFile(int fd)
 {
@@ -302,7 +281,7 @@ std::string Join(const std::string& folder, const std::string& name)
 std::string FollowLinks(std::u16string_view fileName, std::string path)
 {
     for (int hops = 0;; ++hops) {
-        struct stat st{};
+        struct stat st {};
         if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
             return path;
         if (hops == kMaxLinkHops)
@@ -322,8 +301,8 @@ std::string FollowLinks(std::u16string_view fileName, std::string path)
 // unless it is kept: a failed save leaves no trace of it.
 class SideFile {
 public:
-    SideFile(std::u16string_view fileName, const std::string& folder, const std::string& targetName,
-             const char* suffix, bool hidden, mode_t mode)
+    SideFile(std::u16string_view fileName, const std::string& folder, const std::string& targetName, const char* suffix,
+             bool hidden, mode_t mode)
     {
         // Leave room for the prefix, tag and suffix within the longest name a folder takes;
         // cut at a character boundary so that a backup left behind keeps a readable name.
@@ -474,7 +453,7 @@ bool ReplaceWithNewFile(std::u16string_view fileName, const std::string& target,
     {
         SideFile temp(fileName, folder, NameOf(target), ".tmp", true, old != nullptr ? 0600 : 0666);
         if (old != nullptr) {
-            struct stat own{};
+            struct stat own {};
             if (::fstat(temp.fd(), &own) != 0)
                 ThrowWriteError(errno);
             const uid_t owner = own.st_uid == old->st_uid ? static_cast<uid_t>(-1) : old->st_uid;
@@ -548,10 +527,10 @@ bool SameFile(std::u16string_view a, std::u16string_view b)
 {
     if (ExpandFileName(a) == ExpandFileName(b))
         return true;
-    struct stat first{};
-    struct stat second{};
+    struct stat first {};
+    struct stat second {};
     return ::stat(FileNameToBytes(a).c_str(), &first) == 0 && ::stat(FileNameToBytes(b).c_str(), &second) == 0 &&
-           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+        first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
 std::u16string ResolveShownFileName(std::u16string_view fileName)
@@ -567,7 +546,7 @@ std::u16string ResolveShownFileName(std::u16string_view fileName)
         const std::u16string_view part = fileName.substr(start, end - start);
         std::u16string chosen(part);
         const std::string folder = resolved.empty() ? std::string(".") : FileNameToBytes(resolved);
-        struct stat st{};
+        struct stat st {};
         if (part.find(u'\uFFFD') != std::u16string_view::npos &&
             ::lstat(FileNameToBytes(resolved + std::u16string(part)).c_str(), &st) != 0) {
             int matches = 0;
@@ -599,7 +578,7 @@ Bytes ReadWholeFile(std::u16string_view fileName)
     FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (!fd.valid())
         ThrowOpenError(fileName, errno);
-    struct stat st{};
+    struct stat st {};
     if (::fstat(fd.get(), &st) != 0)
         ThrowOpenError(fileName, errno);
     if (S_ISDIR(st.st_mode))
@@ -648,8 +627,8 @@ Bytes ReadWholeFile(std::u16string_view fileName)
             ThrowOpenError(fileName, EFBIG);
         // Doubling, but never past the limit, where the read stops anyway.
         if (buffer.capacity() < done + n)
-            buffer.reserve(static_cast<std::size_t>(
-                std::min<std::uint64_t>(std::max(done + n, buffer.capacity() * 2), limit)));
+            buffer.reserve(
+                static_cast<std::size_t>(std::min<std::uint64_t>(std::max(done + n, buffer.capacity() * 2), limit)));
         buffer.insert(buffer.end(), probe, probe + n);
         done += n;
     }
@@ -663,7 +642,7 @@ void WriteWholeFile(std::u16string_view fileName, ByteView preamble, ByteView by
         ThrowCreateError(fileName, ENOENT);
     const std::string target = FollowLinks(fileName, given);
 
-    struct stat st{};
+    struct stat st {};
     bool exists = true;
     if (::stat(target.c_str(), &st) != 0) {
         // A missing folder shows up when the new file is created, with the same reason.

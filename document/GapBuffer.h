@@ -11,7 +11,8 @@
 
 namespace ardelka {
 
-template <class Container> class GapBuffer {
+template <class Container>
+class GapBuffer {
 public:
     using Value = typename Container::value_type;
 
@@ -28,7 +29,8 @@ public:
 
     // Calls f(const Value* run, std::size_t count) for the elements [from, to) in at
     // most two contiguous runs, in order; both ends are clamped to Length().
-    template <class F> void ForEachRun(std::size_t from, std::size_t to, F&& f) const
+    template <class F>
+    void ForEachRun(std::size_t from, std::size_t to, F&& f) const
     {
         to = std::min(to, Length());
         if (from >= to)
@@ -136,7 +138,8 @@ private:
         if (at <= gapStart_) {
             grown.insert(grown.end(), begin, begin + static_cast<std::ptrdiff_t>(at));
             grown.insert(grown.end(), gap, Value{});
-            grown.insert(grown.end(), begin + static_cast<std::ptrdiff_t>(at), begin + static_cast<std::ptrdiff_t>(gapStart_));
+            grown.insert(grown.end(), begin + static_cast<std::ptrdiff_t>(at),
+                         begin + static_cast<std::ptrdiff_t>(gapStart_));
             grown.insert(grown.end(), begin + static_cast<std::ptrdiff_t>(gapStart_ + gapLength_), body_.end());
         } else {
             grown.insert(grown.end(), begin, begin + static_cast<std::ptrdiff_t>(gapStart_));

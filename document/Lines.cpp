@@ -60,10 +60,10 @@ std::size_t CountLines(const char16_t* s, std::size_t n) noexcept
     for (; n - i >= 16; i += 16) {
         const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
         const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 8));
-        const auto cr = static_cast<unsigned>(
-            _mm_movemask_epi8(_mm_packs_epi16(_mm_cmpeq_epi16(a, crs), _mm_cmpeq_epi16(b, crs))));
-        const auto lf = static_cast<unsigned>(
-            _mm_movemask_epi8(_mm_packs_epi16(_mm_cmpeq_epi16(a, lfs), _mm_cmpeq_epi16(b, lfs))));
+        const auto cr =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(_mm_cmpeq_epi16(a, crs), _mm_cmpeq_epi16(b, crs))));
+        const auto lf =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(_mm_cmpeq_epi16(a, lfs), _mm_cmpeq_epi16(b, lfs))));
         if ((cr | lf) == 0) {
             prevCR = 0;
             continue;

@@ -3,11 +3,11 @@
 #include <unicode/uchar.h>
 
 #include <algorithm>
-#include <cassert>
-#include <vector>
 #include <array>
+#include <cassert>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace ardelka {
 
@@ -29,11 +29,8 @@ struct UnitTables {
             case U_TITLECASE_LETTER:
             case U_MODIFIER_LETTER:
             case U_OTHER_LETTER:
-            case U_DECIMAL_DIGIT_NUMBER:
-                word[c] = true;
-                break;
-            default:
-                break;
+            case U_DECIMAL_DIGIT_NUMBER: word[c] = true; break;
+            default: break;
             }
         }
     }
@@ -210,8 +207,7 @@ std::optional<std::size_t> FindDown(SearchText& text, const Matcher& matcher, st
 }
 
 // The last occurrence that starts at or before last, reading backwards.
-std::optional<std::size_t> FindUp(SearchText& text, const Matcher& matcher, std::size_t last,
-                                  std::size_t window)
+std::optional<std::size_t> FindUp(SearchText& text, const Matcher& matcher, std::size_t last, std::size_t window)
 {
     const std::size_t n = text.Length();
     const std::size_t m = matcher.Size();
@@ -242,17 +238,15 @@ void AppendRange(SearchText& text, std::size_t from, std::size_t to, std::size_t
 
 } // namespace
 
-std::optional<std::size_t> SearchStep(std::u16string_view text, std::size_t selStart,
-                                      std::size_t selLength, std::u16string_view pattern,
-                                      const SearchOptions& options)
+std::optional<std::size_t> SearchStep(std::u16string_view text, std::size_t selStart, std::size_t selLength,
+                                      std::u16string_view pattern, const SearchOptions& options)
 {
     StringSearchText whole(text);
     return SearchStep(whole, selStart, selLength, pattern, options, std::max<std::size_t>(text.size(), 1));
 }
 
 std::optional<std::size_t> SearchStep(SearchText& text, std::size_t selStart, std::size_t selLength,
-                                      std::u16string_view pattern, const SearchOptions& options,
-                                      std::size_t window)
+                                      std::u16string_view pattern, const SearchOptions& options, std::size_t window)
 {
     const std::size_t n = text.Length();
     const std::size_t m = pattern.size();
@@ -270,9 +264,8 @@ std::optional<std::size_t> SearchStep(SearchText& text, std::size_t selStart, st
     return FindUp(text, matcher, start - m, window);
 }
 
-ReplaceAllEdit ReplaceAll(SearchText& text, std::size_t selStart, std::size_t selLength,
-                          std::u16string_view pattern, std::u16string_view replacement,
-                          const SearchOptions& options, std::size_t window)
+ReplaceAllEdit ReplaceAll(SearchText& text, std::size_t selStart, std::size_t selLength, std::u16string_view pattern,
+                          std::u16string_view replacement, const SearchOptions& options, std::size_t window)
 {
     SearchOptions down = options;
     down.down = true;

@@ -46,9 +46,8 @@ inline constexpr std::size_t kSearchWindow = std::size_t{1} << 16;
 // Where the first occurrence of pattern lies, searching down from the end of the
 // selection or up from its start, without wrapping around; nothing when none.
 // The occurrence's length is pattern.size().
-std::optional<std::size_t> SearchStep(std::u16string_view text, std::size_t selStart,
-                                      std::size_t selLength, std::u16string_view pattern,
-                                      const SearchOptions& options);
+std::optional<std::size_t> SearchStep(std::u16string_view text, std::size_t selStart, std::size_t selLength,
+                                      std::u16string_view pattern, const SearchOptions& options);
 // The same over a text read window by window.
 std::optional<std::size_t> SearchStep(SearchText& text, std::size_t selStart, std::size_t selLength,
                                       std::u16string_view pattern, const SearchOptions& options,
@@ -56,11 +55,11 @@ std::optional<std::size_t> SearchStep(SearchText& text, std::size_t selStart, st
 
 // What Replace All does to a text, as one replacement of the range it changes.
 struct ReplaceAllEdit {
-    std::size_t count = 0;  // replacements made; with none the text stays as it was
-    std::size_t start = 0;  // the changed range of the original text
+    std::size_t count = 0; // replacements made; with none the text stays as it was
+    std::size_t start = 0; // the changed range of the original text
     std::size_t length = 0;
-    std::u16string text;    // what stands there afterwards
-    std::size_t caret = 0;  // after the last inserted text, in the new text
+    std::u16string text;   // what stands there afterwards
+    std::size_t caret = 0; // after the last inserted text, in the new text
 };
 
 // Replace All from the selection: a selection that equals the pattern exactly is
@@ -68,8 +67,8 @@ struct ReplaceAllEdit {
 // found, each step starting after the text just inserted, until one finds nothing.
 // The result is what those steps would leave, computed in one pass; the direction
 // in options is not used.
-ReplaceAllEdit ReplaceAll(SearchText& text, std::size_t selStart, std::size_t selLength,
-                          std::u16string_view pattern, std::u16string_view replacement,
-                          const SearchOptions& options, std::size_t window = kSearchWindow);
+ReplaceAllEdit ReplaceAll(SearchText& text, std::size_t selStart, std::size_t selLength, std::u16string_view pattern,
+                          std::u16string_view replacement, const SearchOptions& options,
+                          std::size_t window = kSearchWindow);
 
 } // namespace ardelka

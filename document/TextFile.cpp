@@ -20,7 +20,7 @@ LoadedText LoadTextFile(std::u16string_view fileName, DetectedEncoding* detected
         loaded.hasBOM = found.hasBOM;
         // UTF-16 decoding drops an odd last byte.
         loaded.dropped = (found.encoding == TEncoding::Unicode() || found.encoding == TEncoding::BigEndianUnicode()) &&
-                         buffer.size() % 2 != 0;
+            buffer.size() % 2 != 0;
         decoded = found.encoding->GetString(buffer);
         // The bytes go before the editor's text is built, so that a large file is
         // never held three times.

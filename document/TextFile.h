@@ -34,7 +34,6 @@ bool SaveReplacesCharacters(const TEncoding* encoding, std::u16string_view text)
 // and its errors). An unset encoding writes ANSI. UTF-8 writes its mark only when
 // hasBOM is true: Save keeps the file's own, Save As always writes it. The other
 // encodings write their own mark, if they have one, whatever hasBOM says.
-void SaveTextFile(std::u16string_view fileName, std::u16string_view text, const TEncoding* encoding,
-                  bool hasBOM);
+void SaveTextFile(std::u16string_view fileName, std::u16string_view text, const TEncoding* encoding, bool hasBOM);
 
 } // namespace ardelka

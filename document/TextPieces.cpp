@@ -48,8 +48,8 @@ void TextPieces::JoinWithPrevious(long long index)
     const Piece& before = pieces_.At(static_cast<std::size_t>(index - 1));
     const Piece& piece = pieces_.At(static_cast<std::size_t>(index));
     const TextPos length = starts_.Length(index);
-    if (before.added != piece.added
-        || before.offset + static_cast<std::size_t>(starts_.Length(index - 1)) != piece.offset)
+    if (before.added != piece.added ||
+        before.offset + static_cast<std::size_t>(starts_.Length(index - 1)) != piece.offset)
         return;
     RemovePiece(index);
     starts_.Grow(index - 1, length);
@@ -67,8 +67,8 @@ void TextPieces::Insert(TextPos pos, std::u16string_view text)
     if (pos > 0) {
         const long long before = starts_.PieceOf(pos - 1);
         const Piece& piece = pieces_.At(static_cast<std::size_t>(before));
-        if (starts_.Start(before + 1) == pos && piece.added
-            && piece.offset + static_cast<std::size_t>(starts_.Length(before)) == offset) {
+        if (starts_.Start(before + 1) == pos && piece.added &&
+            piece.offset + static_cast<std::size_t>(starts_.Length(before)) == offset) {
             starts_.Grow(before, length);
             return;
         }

@@ -30,7 +30,8 @@ public:
 
     // Calls f(std::u16string_view) for the units [from, to), one run per piece, in
     // order; from and to must satisfy 0 <= from <= to <= Length() (TextStore clamps).
-    template <class F> void ForEachRun(TextPos from, TextPos to, F&& f) const
+    template <class F>
+    void ForEachRun(TextPos from, TextPos to, F&& f) const
     {
         for (long long piece = starts_.PieceOf(from); from < to; ++piece) {
             const TextPos start = starts_.Start(piece);

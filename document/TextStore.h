@@ -43,7 +43,8 @@ public:
     // Calls f(std::u16string_view) for the range, clamped to the text, in contiguous
     // pieces, in order, without copying (for a save or a search). A text as loaded is
     // one piece; every edit adds at most two.
-    template <class F> void ForEachPiece(TextPos pos, TextPos length, F&& f) const
+    template <class F>
+    void ForEachPiece(TextPos pos, TextPos length, F&& f) const
     {
         const auto [from, to] = Clamped(pos, length);
         text_.ForEachRun(from, to, f);

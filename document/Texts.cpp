@@ -43,8 +43,7 @@ std::u16string_view FileNamePart(std::u16string_view path, std::u16string_view s
 
 } // namespace
 
-std::u16string CaptionText(std::u16string_view fileName, bool modified,
-                           std::u16string_view separators)
+std::u16string CaptionText(std::u16string_view fileName, bool modified, std::u16string_view separators)
 {
     std::u16string caption;
     if (modified) {
@@ -124,8 +123,7 @@ std::u16string CopyrightLine(std::uint16_t registeredFrom, std::uint16_t registe
     return line;
 }
 
-std::u16string VersionLine(std::uint16_t major, std::uint16_t minor, std::uint16_t release,
-                           std::uint16_t build)
+std::u16string VersionLine(std::uint16_t major, std::uint16_t minor, std::uint16_t release, std::uint16_t build)
 {
     std::u16string line = u"Verze: ";
     line += Decimal(major);

@@ -25,8 +25,7 @@ std::u16string StatusText(long long line, long long column, std::u16string_view 
 // The application's title from its executable's path: the file name without its
 // folder, cut at its first dot, every letter after the first in lower case
 // (each UTF-16 unit mapped on its own, so the length never changes).
-std::u16string ApplicationTitle(std::u16string_view executablePath,
-                                std::u16string_view separators = kPathSeparators);
+std::u16string ApplicationTitle(std::u16string_view executablePath, std::u16string_view separators = kPathSeparators);
 
 // The message of the innermost error (std::nested_exception chains), unless that one is empty.
 std::string InnermostMessage(const std::exception& error);
@@ -39,8 +38,7 @@ std::u16string CopyrightLine(std::uint16_t registeredFrom, std::uint16_t registe
                              std::u16string_view companyName, std::u16string_view allRights);
 
 // "Verze: {major}.{minor}.{release}. (Build: {build})"
-std::u16string VersionLine(std::uint16_t major, std::uint16_t minor, std::uint16_t release,
-                           std::uint16_t build);
+std::u16string VersionLine(std::uint16_t major, std::uint16_t minor, std::uint16_t release, std::uint16_t build);
 
 struct LocalDateTime {
     int year;   // four digits

@@ -5,10 +5,7 @@ namespace ardelka {
 namespace {
 
 // A lone surrogate that stands for one byte of a file name that did not decode.
-bool IsEscapedByte(char32_t c)
-{
-    return c >= 0xDC80 && c <= 0xDCFF;
-}
+bool IsEscapedByte(char32_t c) { return c >= 0xDC80 && c <= 0xDCFF; }
 
 std::string EncodeUtf8(std::u16string_view text, bool keepEscapedBytes)
 {
@@ -61,11 +58,17 @@ std::u16string DecodeUtf8(std::string_view text, bool escapeBadBytes)
         if (b < 0x80) {
             c = b;
         } else if (b >= 0xC2 && b <= 0xDF) {
-            need = 1; c = b & 0x1F; min = 0x80;
+            need = 1;
+            c = b & 0x1F;
+            min = 0x80;
         } else if (b >= 0xE0 && b <= 0xEF) {
-            need = 2; c = b & 0x0F; min = 0x800;
+            need = 2;
+            c = b & 0x0F;
+            min = 0x800;
         } else if (b >= 0xF0 && b <= 0xF4) {
-            need = 3; c = b & 0x07; min = 0x10000;
+            need = 3;
+            c = b & 0x07;
+            min = 0x10000;
         }
         if (need > 0) {
             std::size_t k = 0;
@@ -100,25 +103,13 @@ std::u16string DecodeUtf8(std::string_view text, bool escapeBadBytes)
 
 } // namespace
 
-std::string ToUtf8(std::u16string_view text)
-{
-    return EncodeUtf8(text, false);
-}
+std::string ToUtf8(std::u16string_view text) { return EncodeUtf8(text, false); }
 
-std::u16string FromUtf8(std::string_view text)
-{
-    return DecodeUtf8(text, false);
-}
+std::u16string FromUtf8(std::string_view text) { return DecodeUtf8(text, false); }
 
-std::u16string FileNameFromBytes(std::string_view bytes)
-{
-    return DecodeUtf8(bytes, true);
-}
+std::u16string FileNameFromBytes(std::string_view bytes) { return DecodeUtf8(bytes, true); }
 
-std::string FileNameToBytes(std::u16string_view name)
-{
-    return EncodeUtf8(name, true);
-}
+std::string FileNameToBytes(std::u16string_view name) { return EncodeUtf8(name, true); }
 
 std::u16string ShownText(std::u16string_view text)
 {

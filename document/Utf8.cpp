@@ -48,7 +48,7 @@ std::size_t Utf8BytesOf(const char16_t* s, std::size_t n) noexcept
         alignas(16) std::int32_t lanes[4];
         _mm_store_si128(reinterpret_cast<__m128i*>(lanes), sums);
         bytes += rounds * 8 + static_cast<std::size_t>(lanes[0]) + static_cast<std::size_t>(lanes[1]) +
-                 static_cast<std::size_t>(lanes[2]) + static_cast<std::size_t>(lanes[3]);
+            static_cast<std::size_t>(lanes[2]) + static_cast<std::size_t>(lanes[3]);
         if (rounds == kBlocksPerFold)
             continue;
         if (i >= n)
@@ -297,7 +297,8 @@ __attribute__((target("ssse3,popcnt"))) bool DecodeSsse3(const std::uint8_t* p, 
         }
         // Signed bytes: continuation bytes 80-BF are below -64, leads C2-DF between -63 and -33.
         const __m128i cont = _mm_cmplt_epi8(v, _mm_set1_epi8(-64));
-        const __m128i lead = _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(-63)), _mm_cmplt_epi8(v, _mm_set1_epi8(-32)));
+        const __m128i lead =
+            _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(-63)), _mm_cmplt_epi8(v, _mm_set1_epi8(-32)));
         const unsigned conts = static_cast<unsigned>(_mm_movemask_epi8(cont));
         const unsigned leads = static_cast<unsigned>(_mm_movemask_epi8(lead));
         if ((conts | leads) != high) {
@@ -313,10 +314,10 @@ __attribute__((target("ssse3,popcnt"))) bool DecodeSsse3(const std::uint8_t* p, 
         if ((((leads << 1) | pending) & 0xFFFFu) != conts)
             return false;
         const __m128i prev = _mm_alignr_epi8(v, before, 15);
-        const __m128i lo = TwoByteUnits(_mm_unpacklo_epi8(v, zero), _mm_unpacklo_epi8(prev, zero),
-                                        _mm_unpacklo_epi8(cont, cont));
-        const __m128i hi = TwoByteUnits(_mm_unpackhi_epi8(v, zero), _mm_unpackhi_epi8(prev, zero),
-                                        _mm_unpackhi_epi8(cont, cont));
+        const __m128i lo =
+            TwoByteUnits(_mm_unpacklo_epi8(v, zero), _mm_unpacklo_epi8(prev, zero), _mm_unpacklo_epi8(cont, cont));
+        const __m128i hi =
+            TwoByteUnits(_mm_unpackhi_epi8(v, zero), _mm_unpackhi_epi8(prev, zero), _mm_unpackhi_epi8(cont, cont));
         const unsigned keep = ~leads & 0xFFFFu;
         const auto* shuffles = reinterpret_cast<const __m128i*>(kLaneShuffles.mask);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_shuffle_epi8(lo, _mm_load_si128(shuffles + (keep & 0xFF))));

@@ -22,9 +22,8 @@ QImage ApplicationIconPicture()
     const QList<QSize> sizes = icon.availableSizes();
     if (sizes.isEmpty())
         return {};
-    const QSize largest = *std::max_element(sizes.begin(), sizes.end(), [](QSize a, QSize b) {
-        return a.width() * a.height() < b.width() * b.height();
-    });
+    const QSize largest = *std::max_element(
+        sizes.begin(), sizes.end(), [](QSize a, QSize b) { return a.width() * a.height() < b.width() * b.height(); });
     return icon.pixmap(largest).toImage();
 }
 
@@ -76,10 +75,7 @@ TAboutBox::TAboutBox(QObject* AOwner)
 
 TAboutBox::~TAboutBox() = default;
 
-TmyAboutBox* TAboutBox::SharedWindow()
-{
-    return gAboutWindow;
-}
+TmyAboutBox* TAboutBox::SharedWindow() { return gAboutWindow; }
 
 void TAboutBox::SetWarning(const QString& value)
 {
@@ -130,8 +126,8 @@ void TAboutBox::SetShowModal(bool Value)
         return;
     window->LBL_Other->SetCaption(fOther);
     window->LBL_Other->setVisible(fOtherTM);
-    window->LBL_Copyright->SetCaption(ToQString(ardelka::CopyrightLine(
-        fRegistredFrom, fRegistredUpto, ToU16(fYourCompanyName), ToU16(fAllRights))));
+    window->LBL_Copyright->SetCaption(
+        ToQString(ardelka::CopyrightLine(fRegistredFrom, fRegistredUpto, ToU16(fYourCompanyName), ToU16(fAllRights))));
     if (!IsBlank(fProductName))
         window->LBL_Product->SetCaption(fProductName);
     window->LBL_Text->SetCaption(fOtherText);

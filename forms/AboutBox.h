@@ -7,8 +7,8 @@
 // All instances share one About window: each constructor makes a new one and
 // puts it in the place of the earlier one, which stays alive, hidden and owned
 // by the application, until the program ends.
-#include <QObject>
 #include <QImage>
+#include <QObject>
 #include <QString>
 #include <cstdint>
 

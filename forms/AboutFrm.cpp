@@ -9,6 +9,7 @@
 #define NOMINMAX
 #endif
 #include <windows.h>
+// shellapi.h needs the declarations of windows.h.
 #include <shellapi.h>
 #endif
 
@@ -48,10 +49,7 @@ TButton* MakeButton(QWidget* parent, const QRect& bounds, const QString& caption
     return button;
 }
 
-bool IsDark(const QColor& color)
-{
-    return color.lightness() < 128;
-}
+bool IsDark(const QColor& color) { return color.lightness() < 128; }
 
 } // namespace
 
@@ -139,8 +137,8 @@ QString TmyAboutBox::GetWinDir()
 {
     wchar_t buffer[MAX_PATH] = {};
     const UINT length = GetWindowsDirectoryW(buffer, MAX_PATH);
-    QString folder = length > 0 && length < MAX_PATH ? QString::fromWCharArray(buffer, static_cast<qsizetype>(length))
-                                                      : QString();
+    QString folder =
+        length > 0 && length < MAX_PATH ? QString::fromWCharArray(buffer, static_cast<qsizetype>(length)) : QString();
     if (!folder.endsWith(u'\\'))
         folder += u'\\';
     return folder;

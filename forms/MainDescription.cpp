@@ -28,18 +28,26 @@ std::unique_ptr<TAction> Create(TfrmMain& form, const QString& name, TDialogs& d
 
 const TActionRow kActionRows[] = {
     {"FileOpen1", Create<&TfrmMain::FileOpen1>, "File", "&Open...", scCtrl | 'O', 7, "Open|Opens an existing file"},
-    {"FileSaveAs1", Create<&TfrmMain::FileSaveAs1>, "File", "Save &As...", None, 30, "Save As|Saves the active file with a new name"},
+    {"FileSaveAs1", Create<&TfrmMain::FileSaveAs1>, "File", "Save &As...", None, 30,
+     "Save As|Saves the active file with a new name"},
     {"FileExit1", Create<&TfrmMain::FileExit1>, "File", "E&xit", None, 43, "Exit|Quits the application"},
-    {"EditCut1", Create<&TfrmMain::EditCut1>, "Edit", "Cu&t", scCtrl | 'X', 0, "Cut|Cuts the selection and puts it on the Clipboard"},
-    {"EditCopy1", Create<&TfrmMain::EditCopy1>, "Edit", "&Copy", scCtrl | 'C', 1, "Copy|Copies the selection and puts it on the Clipboard"},
-    {"EditPaste1", Create<&TfrmMain::EditPaste1>, "Edit", "&Paste", scCtrl | 'V', 2, "Paste|Inserts Clipboard contents"},
-    {"EditSelectAll1", Create<&TfrmMain::EditSelectAll1>, "Edit", "Select &All", scCtrl | 'A', -1, "Select All|Selects the entire document"},
+    {"EditCut1", Create<&TfrmMain::EditCut1>, "Edit", "Cu&t", scCtrl | 'X', 0,
+     "Cut|Cuts the selection and puts it on the Clipboard"},
+    {"EditCopy1", Create<&TfrmMain::EditCopy1>, "Edit", "&Copy", scCtrl | 'C', 1,
+     "Copy|Copies the selection and puts it on the Clipboard"},
+    {"EditPaste1", Create<&TfrmMain::EditPaste1>, "Edit", "&Paste", scCtrl | 'V', 2,
+     "Paste|Inserts Clipboard contents"},
+    {"EditSelectAll1", Create<&TfrmMain::EditSelectAll1>, "Edit", "Select &All", scCtrl | 'A', -1,
+     "Select All|Selects the entire document"},
     {"EditUndo1", Create<&TfrmMain::EditUndo1>, "Edit", "&Undo", scCtrl | 'Z', 3, "Undo|Reverts the last action"},
     {"EditDelete1", Create<&TfrmMain::EditDelete1>, "Edit", "&Delete", vkDelete, 5, "Delete|Erases the selection"},
     {"DialogFontEdit1", Create<&TfrmMain::DialogFontEdit1>, "Dialog", "Select &Font...", None, -1, "Font Select"},
-    {"SearchFind1", Create<&TfrmMain::SearchFind1>, "Search", "&Find...", scCtrl | 'F', 34, "Find|Finds the specified text"},
-    {"SearchFindNext1", Create<&TfrmMain::SearchFindNext1>, "Search", "Find &Next", vkF3, 33, "Find Next|Repeats the last find"},
-    {"SearchReplace1", Create<&TfrmMain::SearchReplace1>, "Search", "&Replace", None, 32, "Replace|Replaces specific text with different text"},
+    {"SearchFind1", Create<&TfrmMain::SearchFind1>, "Search", "&Find...", scCtrl | 'F', 34,
+     "Find|Finds the specified text"},
+    {"SearchFindNext1", Create<&TfrmMain::SearchFindNext1>, "Search", "Find &Next", vkF3, 33,
+     "Find Next|Repeats the last find"},
+    {"SearchReplace1", Create<&TfrmMain::SearchReplace1>, "Search", "&Replace", None, 32,
+     "Replace|Replaces specific text with different text"},
     {"FileSave", Create<&TfrmMain::FileSave>, "File", "&Save", None, -1, ""},
     {"WordWrap", Create<&TfrmMain::WordWrap>, "", "&Word Wrap", None, -1, ""},
     {"GoToLine", Create<&TfrmMain::GoToLine>, "", "&Go to...", None, -1, ""},
@@ -80,27 +88,15 @@ const TMenuRow kMenuRows[] = {
     {1, "About1", &TfrmMain::About1, "O programu...", None, nullptr, true},
 };
 
-bool Named(const char* name)
-{
-    return name != nullptr && *name != '\0';
-}
+bool Named(const char* name) { return name != nullptr && *name != '\0'; }
 
-bool SameName(const char* a, const char* b)
-{
-    return std::string_view(a) == std::string_view(b);
-}
+bool SameName(const char* a, const char* b) { return std::string_view(a) == std::string_view(b); }
 
 } // namespace
 
-std::span<const TActionRow> MainActionRows()
-{
-    return kActionRows;
-}
+std::span<const TActionRow> MainActionRows() { return kActionRows; }
 
-std::span<const TMenuRow> MainMenuRows()
-{
-    return kMenuRows;
-}
+std::span<const TMenuRow> MainMenuRows() { return kMenuRows; }
 
 std::vector<std::string> DescriptionFaults(std::span<const TActionRow> actions, std::span<const TMenuRow> menus)
 {

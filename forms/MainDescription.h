@@ -30,7 +30,7 @@ struct TActionRow {
 struct TMenuRow {
     int depth; // 0: a menu of the bar, 1: an entry of the menu above it
     const char* name;
-    TMenuItem* TfrmMain::* field;
+    TMenuItem* TfrmMain::*field;
     const char* caption; // empty: none stored
     TShortCut shortCut;  // own shortcut, ShortCuts::None: none stored
     const char* action;  // the linked action's name, or null

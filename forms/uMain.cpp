@@ -35,10 +35,7 @@ public:
     WaitCursor& operator=(const WaitCursor&) = delete;
 };
 
-TApplication& App()
-{
-    return *TApplication::Instance();
-}
+TApplication& App() { return *TApplication::Instance(); }
 
 // The locale's time separator: what stands between the hours and the minutes
 // of its short time format.
@@ -68,8 +65,7 @@ bool NameDoesNotExist(const QString& fileName)
 
 } // namespace
 
-TfrmMain::TfrmMain(std::vector<QString> params, QWidget* parent)
-    : TForm(parent), params_(std::move(params))
+TfrmMain::TfrmMain(std::vector<QString> params, QWidget* parent) : TForm(parent), params_(std::move(params))
 {
     CreateComponents();
     FormCreate();
@@ -118,9 +114,9 @@ void TfrmMain::CreateComponents()
         ActionList1->Add(std::move(action));
     }
 
-    for (TEditAction* action : std::initializer_list<TEditAction*>{
-             EditCut1, EditCopy1, EditPaste1, EditSelectAll1, EditUndo1, EditDelete1, SearchFind1,
-             SearchFindNext1, SearchReplace1})
+    for (TEditAction* action :
+         std::initializer_list<TEditAction*>{EditCut1, EditCopy1, EditPaste1, EditSelectAll1, EditUndo1, EditDelete1,
+                                             SearchFind1, SearchFindNext1, SearchReplace1})
         action->Target = Memo1;
     SearchFindNext1->SearchFind = SearchFind1;
     for (TFileDialogSettings* dialog : {&FileOpen1->Dialog, &FileSaveAs1->Dialog}) {
@@ -172,8 +168,8 @@ void TfrmMain::CreateComponents()
     AboutBox1->SetProductName(QStringLiteral("Ardelka"));
     AboutBox1->SetYourCompanyName(QStringLiteral("Kavrin"));
     AboutBox1->SetOtherTM(true);
-    AboutBox1->SetOtherText(QStringLiteral(
-        "Ardelka je malý a rychlý editor prostého textu, který pozná kódování souboru a uloží jej tak, jak jej našel."));
+    AboutBox1->SetOtherText(QStringLiteral("Ardelka je malý a rychlý editor prostého textu, který pozná kódování "
+                                           "souboru a uloží jej tak, jak jej našel."));
     AboutBox1->SetFormCaption(QStringLiteral("O aplikaci Ardelka"));
     AboutBox1->SetRegistredFrom(2011);
     AboutBox1->SetRegistredUpto(2026);
@@ -198,10 +194,7 @@ void TfrmMain::CreateComponents()
 
 // ---- Start-up ----
 
-void TfrmMain::FormCreate()
-{
-    FOpenAfterRun = params_.size() == 1 ? params_.front() : QString();
-}
+void TfrmMain::FormCreate() { FOpenAfterRun = params_.size() == 1 ? params_.front() : QString(); }
 
 void TfrmMain::FormShow()
 {
@@ -220,10 +213,7 @@ void TfrmMain::SetFileName(const QString& name)
     SetCaption(ToQString(CaptionText(ShownText(ToU16(FFileName)), false)));
 }
 
-void TfrmMain::UpdateCaption()
-{
-    SetCaption(ToQString(CaptionText(ShownText(ToU16(FFileName)), Memo1->Modified())));
-}
+void TfrmMain::UpdateCaption() { SetCaption(ToQString(CaptionText(ShownText(ToU16(FFileName)), Memo1->Modified()))); }
 
 void TfrmMain::Memo1Change()
 {
@@ -231,10 +221,7 @@ void TfrmMain::Memo1Change()
         UpdateCaption();
 }
 
-QString TfrmMain::EncodingDisplayName() const
-{
-    return ToQString(ardelka::EncodingDisplayName(FEncoding, FHasBOM));
-}
+QString TfrmMain::EncodingDisplayName() const { return ToQString(ardelka::EncodingDisplayName(FEncoding, FHasBOM)); }
 
 void TfrmMain::UpdateStatusBar()
 {
@@ -242,22 +229,13 @@ void TfrmMain::UpdateStatusBar()
     StatusBar1->SetSimpleText(ToQString(StatusText(pos.Y + 1, pos.X + 1, ToU16(EncodingDisplayName()))));
 }
 
-void TfrmMain::Memo1KeyUp()
-{
-    UpdateStatusBar();
-}
+void TfrmMain::Memo1KeyUp() { UpdateStatusBar(); }
 
-void TfrmMain::Memo1MouseUp()
-{
-    UpdateStatusBar();
-}
+void TfrmMain::Memo1MouseUp() { UpdateStatusBar(); }
 
 // ---- Loading ----
 
-void TfrmMain::FileOpen1Accept()
-{
-    OpenDocument(FileOpen1->Dialog.FileName);
-}
+void TfrmMain::FileOpen1Accept() { OpenDocument(FileOpen1->Dialog.FileName); }
 
 // Names the document, loads it, and puts the earlier document's name and
 // encoding back when an existing file fails to load, so that a later Save
@@ -373,10 +351,7 @@ void TfrmMain::FileSaveExecute()
     UpdateCaption();
 }
 
-void TfrmMain::FileSaveUpdate()
-{
-    FileSave->SetEnabled(!FFileName.isEmpty());
-}
+void TfrmMain::FileSaveUpdate() { FileSave->SetEnabled(!FFileName.isEmpty()); }
 
 void TfrmMain::FileSaveAs1Accept()
 {
@@ -406,11 +381,9 @@ void TfrmMain::FormCloseQuery(bool& CanClose)
     if (!Memo1->Modified())
         return;
     switch (App().Dialogs().MessageBox(this, QStringLiteral("Uložit změny"),
-                                       QStringLiteral("Soubor byl změněn. Chcete uložit změny?"),
-                                       TMsgIcon::Question, TMsgButtons::YesNoCancel)) {
-    case TModalResult::Cancel:
-        CanClose = false;
-        break;
+                                       QStringLiteral("Soubor byl změněn. Chcete uložit změny?"), TMsgIcon::Question,
+                                       TMsgButtons::YesNoCancel)) {
+    case TModalResult::Cancel: CanClose = false; break;
     case TModalResult::Yes:
         if (!FFileName.isEmpty())
             FileSaveExecute();
@@ -418,8 +391,7 @@ void TfrmMain::FormCloseQuery(bool& CanClose)
             FileSaveAs1->Execute();
         CanClose = !Memo1->Modified();
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -440,21 +412,15 @@ void TfrmMain::WordWrapExecute()
     Memo1->SetScrollBars(Memo1->WordWrap() ? TScrollStyle::ssVertical : TScrollStyle::ssBoth);
 }
 
-void TfrmMain::WordWrapUpdate()
-{
-    WordWrap->SetChecked(Memo1->WordWrap());
-}
+void TfrmMain::WordWrapUpdate() { WordWrap->SetChecked(Memo1->WordWrap()); }
 
-void TfrmMain::GoToLineUpdate()
-{
-    GoToLine->SetEnabled(!Memo1->WordWrap());
-}
+void TfrmMain::GoToLineUpdate() { GoToLine->SetEnabled(!Memo1->WordWrap()); }
 
 void TfrmMain::GoToLineExecute()
 {
     QString entry;
-    if (!App().Dialogs().InputQuery(this, QStringLiteral("Go to line number"),
-                                    QStringLiteral("Specify a line number"), entry, 255))
+    if (!App().Dialogs().InputQuery(this, QStringLiteral("Go to line number"), QStringLiteral("Specify a line number"),
+                                    entry, 255))
         return;
     const int n = StrToIntDef(ToU16(entry), -1);
     if (n == -1)
@@ -473,30 +439,20 @@ void TfrmMain::GoToLineExecute()
 void TfrmMain::DateTime1Click()
 {
     const QDateTime now = QDateTime::currentDateTime();
-    const LocalDateTime when{now.date().year(), now.date().month(), now.date().day(),
-                             now.time().hour(), now.time().minute()};
+    const LocalDateTime when{now.date().year(), now.date().month(), now.date().day(), now.time().hour(),
+                             now.time().minute()};
     Memo1->ReplaceSel(FormatTimeDate(when, ToU16(TimeSeparator())), false);
 }
 
-void TfrmMain::DialogFontEdit1BeforeExecute()
-{
-    DialogFontEdit1->DialogFont = Memo1->Font();
-}
+void TfrmMain::DialogFontEdit1BeforeExecute() { DialogFontEdit1->DialogFont = Memo1->Font(); }
 
-void TfrmMain::DialogFontEdit1Accept()
-{
-    Memo1->SetFont(DialogFontEdit1->DialogFont);
-}
+void TfrmMain::DialogFontEdit1Accept() { Memo1->SetFont(DialogFontEdit1->DialogFont); }
 
-void TfrmMain::DialogPrintDlg1Update()
-{
-    Print1->Enabled = !Memo1->IsEmpty();
-}
+void TfrmMain::DialogPrintDlg1Update() { Print1->Enabled = !Memo1->IsEmpty(); }
 
 void TfrmMain::DialogPrintDlg1Accept()
 {
-    App().Dialogs().MessageBox(this, App().Title(), QStringLiteral("Not implemented"), TMsgIcon::None,
-                               TMsgButtons::Ok);
+    App().Dialogs().MessageBox(this, App().Title(), QStringLiteral("Not implemented"), TMsgIcon::None, TMsgButtons::Ok);
 }
 
 // ---- About ----

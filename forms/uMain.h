@@ -30,8 +30,7 @@ public:
               *Format1 = nullptr, *Help1 = nullptr, *Edit1 = nullptr, *Undo1 = nullptr, *Cut1 = nullptr,
               *Copy1 = nullptr, *Paste1 = nullptr, *Find1 = nullptr, *Replace1 = nullptr, *GoTo1 = nullptr,
               *N3 = nullptr, *N4 = nullptr, *N5 = nullptr, *SelectAll1 = nullptr, *DateTime1 = nullptr,
-              *FindNext1 = nullptr, *WordWrap1 = nullptr, *About1 = nullptr, *Font1 = nullptr,
-              *Delete1 = nullptr;
+              *FindNext1 = nullptr, *WordWrap1 = nullptr, *About1 = nullptr, *Font1 = nullptr, *Delete1 = nullptr;
     TActionList* ActionList1 = nullptr;
     TFileOpen* FileOpen1 = nullptr;
     TFileSaveAs* FileSaveAs1 = nullptr;

@@ -85,8 +85,8 @@ void TAction::RemoveClient(TActionClient* client)
 TActionList::TActionList()
 {
     if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance())
-        idle_ = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock,
-                                 [this] { UpdateStandardActions(); });
+        idle_ =
+            QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, [this] { UpdateStandardActions(); });
 }
 
 TActionList::~TActionList() { QObject::disconnect(idle_); }
@@ -134,8 +134,7 @@ bool TActionList::IsShortCut(TShortCut shortCut)
 
 TCommonDialogAction::TCommonDialogAction(QString name, TDialogs& dialogs, QWidget* owner)
     : TAction(std::move(name)), dialogs_(dialogs), owner_(owner)
-{
-}
+{}
 
 void TCommonDialogAction::ExecuteTarget()
 {
@@ -205,10 +204,7 @@ bool Writable(const TMemo* memo) { return memo && !memo->isReadOnly(); }
 
 } // namespace
 
-TMemo* TEditAction::FocusedTarget() const
-{
-    return Target && Target->hasFocus() ? Target.data() : nullptr;
-}
+TMemo* TEditAction::FocusedTarget() const { return Target && Target->hasFocus() ? Target.data() : nullptr; }
 
 void TEditCut::UpdateTarget()
 {
@@ -310,10 +306,8 @@ void TSearchAction::FindNext(QWidget* owner)
         ShowTextNotFound(owner, Dialog.FindText);
 }
 
-TSearchFind::TSearchFind(QString name, QWidget* owner)
-    : TSearchAction(std::move(name), TFindDialog::TKind::Find, owner)
-{
-}
+TSearchFind::TSearchFind(QString name, QWidget* owner) : TSearchAction(std::move(name), TFindDialog::TKind::Find, owner)
+{}
 
 void TSearchFindNext::UpdateTarget()
 {

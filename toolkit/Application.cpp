@@ -9,8 +9,7 @@
 #include "Texts.h"
 #include "Unicode.h"
 
-TApplication::TApplication(int& argc, char** argv)
-    : QApplication(argc, argv), dialogs_(std::make_unique<TQtDialogs>())
+TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv), dialogs_(std::make_unique<TQtDialogs>())
 {
     title_ = ToQString(ardelka::ApplicationTitle(ToU16(QCoreApplication::applicationFilePath())));
 }
@@ -21,10 +20,7 @@ TApplication::~TApplication()
         delete window.data();
 }
 
-void TApplication::OwnWindow(QWidget* window)
-{
-    ownedWindows_.emplace_back(window);
-}
+void TApplication::OwnWindow(QWidget* window) { ownedWindows_.emplace_back(window); }
 
 TApplication* TApplication::Instance() { return qobject_cast<TApplication*>(QCoreApplication::instance()); }
 

@@ -48,10 +48,7 @@ private:
     QByteArrayView bytes_;
 };
 
-std::int64_t Stride(std::int64_t width, std::int64_t bitsPerPixel)
-{
-    return (width * bitsPerPixel + 31) / 32 * 4;
-}
+std::int64_t Stride(std::int64_t width, std::int64_t bitsPerPixel) { return (width * bitsPerPixel + 31) / 32 * 4; }
 
 // One bitmap: its info header at `header`, its pixels at `pixels`. In an icon the
 // header counts the colour rows and the transparency mask rows together, and the
@@ -192,10 +189,7 @@ std::vector<QImage> ReadIconFile(QByteArrayView bytes)
     return images;
 }
 
-QImage LoadBitmapFile(const QString& fileName)
-{
-    return ReadBitmapFile(ReadFile(fileName));
-}
+QImage LoadBitmapFile(const QString& fileName) { return ReadBitmapFile(ReadFile(fileName)); }
 
 QIcon LoadIcon(const QString& fileName)
 {

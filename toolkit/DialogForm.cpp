@@ -7,18 +7,16 @@
 #include <QWindow>
 
 TDialogForm::TDialogForm(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
+    : QDialog(parent,
+              Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                  Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
 {
     setWindowModality(Qt::ApplicationModal);
 }
 
 TDialogForm::~TDialogForm() = default;
 
-void TDialogForm::SetClientSize(int width, int height)
-{
-    setFixedSize(width, height);
-}
+void TDialogForm::SetClientSize(int width, int height) { setFixedSize(width, height); }
 
 TModalResult TDialogForm::ShowModal()
 {

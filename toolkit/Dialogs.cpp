@@ -47,7 +47,7 @@ bool NamesExtension(const QString& nameFilter)
     return std::any_of(list.begin(), list.end(), [](const QString& pattern) {
         const QString extension = pattern.mid(2);
         return pattern.startsWith(QLatin1String("*.")) && !extension.isEmpty() &&
-               !extension.contains(QLatin1Char('*')) && !extension.contains(QLatin1Char('?'));
+            !extension.contains(QLatin1Char('*')) && !extension.contains(QLatin1Char('?'));
     });
 }
 

@@ -40,12 +40,12 @@ public:
     virtual bool Print(QWidget* owner) = 0;
     virtual bool PrintSetup(QWidget* owner) = 0;
     // An input box with one text field of at most maxLength characters; true on OK.
-    virtual bool InputQuery(QWidget* owner, const QString& caption, const QString& prompt,
-                            QString& value, int maxLength) = 0;
+    virtual bool InputQuery(QWidget* owner, const QString& caption, const QString& prompt, QString& value,
+                            int maxLength) = 0;
     // A message box; the first button is the default. Esc or the close box give Cancel
     // where there is a Cancel button, otherwise the last button (Ok or No).
-    virtual TModalResult MessageBox(QWidget* owner, const QString& caption, const QString& text,
-                                    TMsgIcon icon, TMsgButtons buttons) = 0;
+    virtual TModalResult MessageBox(QWidget* owner, const QString& caption, const QString& text, TMsgIcon icon,
+                                    TMsgButtons buttons) = 0;
 };
 
 // Qt's name filters for a filter "Description|*.ext;*.ext2|Other|*.*": "Description (*.ext *.ext2)",
@@ -64,8 +64,8 @@ public:
     bool PrintSetup(QWidget* owner) override;
     bool InputQuery(QWidget* owner, const QString& caption, const QString& prompt, QString& value,
                     int maxLength) override;
-    TModalResult MessageBox(QWidget* owner, const QString& caption, const QString& text,
-                            TMsgIcon icon, TMsgButtons buttons) override;
+    TModalResult MessageBox(QWidget* owner, const QString& caption, const QString& text, TMsgIcon icon,
+                            TMsgButtons buttons) override;
 
 private:
     QPrinter& Printer();

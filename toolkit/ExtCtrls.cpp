@@ -43,7 +43,4 @@ TBevel::TBevel(QWidget* parent) : QFrame(parent)
     setLineWidth(1);
 }
 
-void TBevel::SetTopLine(int left, int top, int width)
-{
-    setGeometry(left, top, width, kEtchedLineHeight);
-}
+void TBevel::SetTopLine(int left, int top, int width) { setGeometry(left, top, width, kEtchedLineHeight); }

@@ -150,10 +150,7 @@ private:
 
 TFindDialog::TFindDialog(TKind kind, QWidget* owner) : kind_(kind), owner_(owner) {}
 
-TFindDialog::~TFindDialog()
-{
-    delete window_.data();
-}
+TFindDialog::~TFindDialog() { delete window_.data(); }
 
 QDialog* TFindDialog::Window() const { return window_.data(); }
 

@@ -61,7 +61,8 @@ struct RowKey {
 
 // Copies [in, end) to out with every CR LF turned into one LF; returns the end of the
 // output. out may be in itself: the output never overtakes the input.
-template <class Out> Out* LineFeedsFromCrLf(const char16_t* in, const char16_t* end, Out* out)
+template <class Out>
+Out* LineFeedsFromCrLf(const char16_t* in, const char16_t* end, Out* out)
 {
     while (in != end) {
         const char16_t c = *in++;
@@ -349,7 +350,8 @@ struct TMemo::Impl {
 
     // A switch of wrap or scroll bars stands for rebuilding the control: everything
     // but the undo history stays, and it is not a change of the text.
-    template <class F> void Rebuild(F&& apply)
+    template <class F>
+    void Rebuild(F&& apply)
     {
         const bool focused = q->hasFocus();
         ++quiet;
@@ -397,8 +399,7 @@ TMemo::~TMemo() = default;
 
 std::u16string TMemo::Text() const { return CrLfFromRaw(document()->toRawText(), document()->blockCount() - 1); }
 
-std::u16string_view TMemo::ReadText(long long from, long long count, long long& start,
-                                    std::u16string& buffer) const
+std::u16string_view TMemo::ReadText(long long from, long long count, long long& start, std::u16string& buffer) const
 {
     QTextDocument* doc = document();
     const int rawEnd = doc->characterCount() - 1; // the last block's end is no text
@@ -431,12 +432,12 @@ void TMemo::SetLinesText(std::u16string&& crlfText)
     // Taken over, so that it is freed here: the document holds its own copy.
     std::u16string buffer;
     buffer.swap(crlfText);
-    buffer.resize(static_cast<std::size_t>(LineFeedsFromCrLf(buffer.data(), buffer.data() + buffer.size())
-                                           - buffer.data()));
+    buffer.resize(
+        static_cast<std::size_t>(LineFeedsFromCrLf(buffer.data(), buffer.data() + buffer.size()) - buffer.data()));
     // A view of the buffer: the document copies the text in, and its own text is never
     // empty, so Qt's append does not keep this view as its storage.
-    const QString text = QString::fromRawData(reinterpret_cast<const QChar*>(buffer.data()),
-                                              static_cast<qsizetype>(buffer.size()));
+    const QString text =
+        QString::fromRawData(reinterpret_cast<const QChar*>(buffer.data()), static_cast<qsizetype>(buffer.size()));
     ++d_->quiet;
     setPlainText(text);
     QTextCursor end(document());

@@ -34,8 +34,7 @@ public:
     // the units [from, from + count) where the text has them, possibly a unit before
     // and after; start receives the position of its first unit. Searches read the
     // text so, a window at a time, instead of copying all of it.
-    std::u16string_view ReadText(long long from, long long count, long long& start,
-                                 std::u16string& buffer) const;
+    std::u16string_view ReadText(long long from, long long count, long long& start, std::u16string& buffer) const;
 
     // Replaces the whole text as assigning lines does: the caret ends at the end of
     // the text and is scrolled into view, the modified flag is set, change
@@ -50,7 +49,7 @@ public:
     // Empties the editor: no change notification, undo history emptied.
     void Clear();
 
-    long long SelStart() const;  // lower end of the selection
+    long long SelStart() const; // lower end of the selection
     long long SelLength() const;
     // Selects [start, start + length); the caret stands at the far end. A negative
     // length selects backwards (the caret at start + length).

@@ -16,9 +16,10 @@ public:
     {
         // A negative entry means "unknown": a line holding it is laid out.
         width_.fill(-1.0f);
-        const bool plainSpacing = (font.letterSpacing() == 0
-                                   || (font.letterSpacingType() == QFont::PercentageSpacing && font.letterSpacing() == 100))
-                                  && font.wordSpacing() == 0 && font.capitalization() == QFont::MixedCase;
+        const bool plainSpacing =
+            (font.letterSpacing() == 0 ||
+             (font.letterSpacingType() == QFont::PercentageSpacing && font.letterSpacing() == 100)) &&
+            font.wordSpacing() == 0 && font.capitalization() == QFont::MixedCase;
         if (!plainSpacing)
             return;
         const QFontMetricsF metrics(font);

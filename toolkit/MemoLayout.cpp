@@ -2,9 +2,9 @@
 
 #include <QFontMetricsF>
 #include <QTextBlock>
-#include <QWidget>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <QWidget>
 #include <QtMath>
 
 #include <algorithm>
@@ -35,8 +35,8 @@ void TMemoLayout::documentChanged(int from, int charsRemoved, int charsAdded)
         const QTextBlock block = doc->findBlock(from);
         const QTextBlock last = doc->findBlock(std::max(0, from + charsRemoved + charsAdded - 1));
         // An edited block keeps its old lines until it is laid out again.
-        if (block.isValid() && block == last && block.length() > 0 && block.isVisible()
-            && block.layout()->lineCount() > 0) {
+        if (block.isValid() && block == last && block.length() > 0 && block.isVisible() &&
+            block.layout()->lineCount() > 0) {
             const qreal oldHeight = blockBoundingRect(block).height();
             const int oldRows = doc->lineCount();
             // Its lines keep the width they were laid out at (a new width clears every block).

@@ -18,7 +18,8 @@ constexpr QChar kLineSeparator(0x2028);
 // Calls f(line, text) for count lines from first, the text without its break, in order.
 // A line lying in one piece of the store is seen in place; one spread over pieces is
 // gathered first.
-template <class F> void ForEachLine(const TextStore& text, LineNo first, LineNo count, F&& f)
+template <class F>
+void ForEachLine(const TextStore& text, LineNo first, LineNo count, F&& f)
 {
     const TextPos from = text.LineStart(first);
     const TextPos to = text.LineStart(first + count);
@@ -65,8 +66,8 @@ QTextOption TMemoRowCounter::TextOption(qreal tabStop, bool wrap)
 
 void TMemoRowCounter::SetUp(const Setting& setting, QPaintDevice* device)
 {
-    const bool remeasure = !(setting.font == setting_.font) || setting.tabStop != setting_.tabStop
-                           || device != device_ || !predictor_.Enabled();
+    const bool remeasure = !(setting.font == setting_.font) || setting.tabStop != setting_.tabStop ||
+        device != device_ || !predictor_.Enabled();
     setting_ = setting;
     device_ = device;
     option_ = TextOption(setting.tabStop, setting.wrap);
@@ -152,14 +153,14 @@ std::string TMemoRowCounter::Check(const TextStore& text, const RowIndex& rows) 
     if (std::string broken = rows.Check(); !broken.empty())
         return broken;
     if (rows.LineCount() != text.LineCount())
-        return "the rows have " + std::to_string(rows.LineCount()) + " lines, the text "
-               + std::to_string(text.LineCount());
+        return "the rows have " + std::to_string(rows.LineCount()) + " lines, the text " +
+            std::to_string(text.LineCount());
     std::string broken;
     ForEachLine(text, 0, text.LineCount(), [&](LineNo line, QStringView units) {
         const int expected = LayOut(units, nullptr);
         if (broken.empty() && rows.RowsOf(line) != expected)
-            broken = "line " + std::to_string(line) + " has " + std::to_string(rows.RowsOf(line))
-                     + " rows, laid out " + std::to_string(expected);
+            broken = "line " + std::to_string(line) + " has " + std::to_string(rows.RowsOf(line)) + " rows, laid out " +
+                std::to_string(expected);
     });
     return broken;
 }

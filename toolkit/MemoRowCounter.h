@@ -25,7 +25,7 @@ class TMemoRowCounter {
 public:
     struct Setting {
         QFont font;
-        qreal width = 0;   // what a row may take (the view's width less its margins)
+        qreal width = 0; // what a row may take (the view's width less its margins)
         qreal tabStop = 80;
         bool wrap = true;
         bool operator==(const Setting&) const = default;

@@ -26,9 +26,9 @@ void TRowPredictor::Measure(const QFont& font, bool designMetrics)
     kind_.fill(kUnknown);
     overhang_.fill(0);
     maxOverhang_ = 0;
-    const bool plainSpacing = (font.letterSpacing() == 0
-                               || (font.letterSpacingType() == QFont::PercentageSpacing && font.letterSpacing() == 100))
-                              && font.wordSpacing() == 0 && font.capitalization() == QFont::MixedCase;
+    const bool plainSpacing = (font.letterSpacing() == 0 ||
+                               (font.letterSpacingType() == QFont::PercentageSpacing && font.letterSpacing() == 100)) &&
+        font.wordSpacing() == 0 && font.capitalization() == QFont::MixedCase;
     if (!plainSpacing || designMetrics)
         return;
     const QFontMetricsF metrics(font);

@@ -41,8 +41,7 @@ std::optional<std::size_t> Step(const TMemo& memo, const TSearchSettings& settin
 {
     MemoText text(memo);
     return ardelka::SearchStep(text, static_cast<std::size_t>(memo.SelStart()),
-                               static_cast<std::size_t>(memo.SelLength()), ToU16(settings.FindText),
-                               settings.Options);
+                               static_cast<std::size_t>(memo.SelLength()), ToU16(settings.FindText), settings.Options);
 }
 
 bool SameIgnoringCase(const QString& a, const QString& b)

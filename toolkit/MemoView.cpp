@@ -95,10 +95,7 @@ void TMemoView::SetSel(long long start, long long length)
     RestartBlink();
 }
 
-void TMemoView::ReplaceSel(std::u16string_view text, bool)
-{
-    Edit(SelStart(), SelStart() + SelLength(), text);
-}
+void TMemoView::ReplaceSel(std::u16string_view text, bool) { Edit(SelStart(), SelStart() + SelLength(), text); }
 
 void TMemoView::SelectAll()
 {
@@ -127,9 +124,9 @@ void TMemoView::PasteFromClipboard()
 {
     const QString text = QApplication::clipboard()->text();
     if (!text.isEmpty())
-        ReplaceSel(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()),
-                                       static_cast<std::size_t>(text.size())),
-                   true);
+        ReplaceSel(
+            std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())),
+            true);
 }
 
 void TMemoView::ClearSelection() { Edit(SelStart(), SelStart() + SelLength(), {}); }
@@ -369,7 +366,8 @@ void TMemoView::EnsureCaretVisible()
 
 void TMemoView::scrollContentsBy(int, int) { viewport()->update(); }
 
-template <class F> void TMemoView::ForEachVisibleLine(F&& f) const
+template <class F>
+void TMemoView::ForEachVisibleLine(F&& f) const
 {
     const RowNo top = verticalScrollBar()->value();
     LineNo line = rows_.LineOfRow(top);
@@ -488,8 +486,9 @@ TextPos TMemoView::NextPosition(TextPos pos, bool words) const
     if (pos >= text_.LineEnd(line))
         return line + 1 < text_.LineCount() ? text_.LineStart(line + 1) : pos;
     const QTextLayout& layout = *LayoutOf(line).layout;
-    return start + layout.nextCursorPosition(static_cast<int>(pos - start),
-                                             words ? QTextLayout::SkipWords : QTextLayout::SkipCharacters);
+    return start +
+        layout.nextCursorPosition(static_cast<int>(pos - start),
+                                  words ? QTextLayout::SkipWords : QTextLayout::SkipCharacters);
 }
 
 TextPos TMemoView::PreviousPosition(TextPos pos, bool words) const
@@ -499,8 +498,9 @@ TextPos TMemoView::PreviousPosition(TextPos pos, bool words) const
     if (pos <= start)
         return line > 0 ? text_.LineEnd(line - 1) : pos;
     const QTextLayout& layout = *LayoutOf(line).layout;
-    return start + layout.previousCursorPosition(static_cast<int>(pos - start),
-                                                 words ? QTextLayout::SkipWords : QTextLayout::SkipCharacters);
+    return start +
+        layout.previousCursorPosition(static_cast<int>(pos - start),
+                                      words ? QTextLayout::SkipWords : QTextLayout::SkipCharacters);
 }
 
 TextPos TMemoView::PositionInRow(RowNo row, qreal x) const
@@ -544,8 +544,8 @@ void TMemoView::keyPressEvent(QKeyEvent* event)
 {
     SettleRows();
     const int key = event->key();
-    if (key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt || key == Qt::Key_AltGr
-        || key == Qt::Key_Meta) {
+    if (key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt || key == Qt::Key_AltGr ||
+        key == Qt::Key_Meta) {
         QAbstractScrollArea::keyPressEvent(event); // a modifier alone keeps the column Up and Down aim at
         return;
     }
@@ -576,25 +576,21 @@ void TMemoView::keyPressEvent(QKeyEvent* event)
     }
     switch (key) {
     case Qt::Key_Tab:
-    case Qt::Key_Backtab:
-        return; // not typed; the focus stays here
+    case Qt::Key_Backtab: return; // not typed; the focus stays here
     case Qt::Key_Left:
     case Qt::Key_Right: {
         // As in Qt's own editor, the arrows follow the text's order: in a line whose
         // first strong character is right-to-left, Right goes back.
-        const bool forward = (key == Qt::Key_Right) != QStringView(View(LineText(text_.LineFromPosition(caret_)))).isRightToLeft();
+        const bool forward =
+            (key == Qt::Key_Right) != QStringView(View(LineText(text_.LineFromPosition(caret_)))).isRightToLeft();
         if (selected && !shift && !control) // a selection collapses; a word step goes from the caret
             MoveCaret(forward ? selTo : selFrom, false);
         else
             MoveCaret(forward ? NextPosition(caret_, control) : PreviousPosition(caret_, control), shift);
         return;
     }
-    case Qt::Key_Up:
-        MoveRows(-1, shift);
-        return;
-    case Qt::Key_Down:
-        MoveRows(1, shift);
-        return;
+    case Qt::Key_Up: MoveRows(-1, shift); return;
+    case Qt::Key_Down: MoveRows(1, shift); return;
     case Qt::Key_PageUp:
     case Qt::Key_PageDown: {
         const int page = VisibleRows();
@@ -644,16 +640,14 @@ void TMemoView::keyPressEvent(QKeyEvent* event)
             Edit(caret_, NextPosition(caret_, control), {});
         return;
     case Qt::Key_Return:
-    case Qt::Key_Enter:
-        Edit(selFrom, selTo, u"\r\n");
-        return;
-    default:
-        break;
+    case Qt::Key_Enter: Edit(selFrom, selTo, u"\r\n"); return;
+    default: break;
     }
     const QString typed = event->text();
     if (IsTyped(typed) && !(control && !(event->modifiers() & Qt::AltModifier))) {
-        Edit(selFrom, selTo, std::u16string_view(reinterpret_cast<const char16_t*>(typed.utf16()),
-                                                 static_cast<std::size_t>(typed.size())));
+        Edit(selFrom, selTo,
+             std::u16string_view(reinterpret_cast<const char16_t*>(typed.utf16()),
+                                 static_cast<std::size_t>(typed.size())));
         return;
     }
     QAbstractScrollArea::keyPressEvent(event);

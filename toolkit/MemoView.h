@@ -135,7 +135,8 @@ private:
 
     // Calls f(line, laid, origin) for the lines in view from the top, origin being where
     // the layout's point (0, 0) is drawn; f returns false to stop.
-    template <class F> void ForEachVisibleLine(F&& f) const;
+    template <class F>
+    void ForEachVisibleLine(F&& f) const;
     ardelka::TextPos PositionAt(QPoint point) const;
 
     // Replaces [from, to) by text: the rows of the touched lines recounted, the caret after it.

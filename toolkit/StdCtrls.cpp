@@ -63,10 +63,7 @@ void TLabel::showEvent(QShowEvent* event)
     QLabel::showEvent(event);
 }
 
-void TLabel::SetWordWrap(bool value)
-{
-    setWordWrap(value);
-}
+void TLabel::SetWordWrap(bool value) { setWordWrap(value); }
 
 // ---------------------------------------------------------------- TButton
 

@@ -12,23 +12,17 @@
 #include <vector>
 #else
 // The build sets the program's own numbers, from the one place that holds its version.
-#if !defined(BUILD_VERSION_MAJOR) || !defined(BUILD_VERSION_MINOR) || !defined(BUILD_VERSION_RELEASE) || \
+#if !defined(BUILD_VERSION_MAJOR) || !defined(BUILD_VERSION_MINOR) || !defined(BUILD_VERSION_RELEASE) ||               \
     !defined(BUILD_VERSION_BUILD)
 #error "BUILD_VERSION_MAJOR, _MINOR, _RELEASE and _BUILD must be defined by the build"
 #endif
 #endif
 
-TVersionInfo::TVersionInfo(QObject* owner) : QObject(owner)
-{
-    ReadVersion();
-}
+TVersionInfo::TVersionInfo(QObject* owner) : QObject(owner) { ReadVersion(); }
 
 TVersionInfo::~TVersionInfo() = default;
 
-void TVersionInfo::Loaded()
-{
-    ReadVersion();
-}
+void TVersionInfo::Loaded() { ReadVersion(); }
 
 #ifdef _WIN32
 
@@ -64,8 +58,7 @@ void TVersionInfo::ReadVersion()
         return;
     void* block = nullptr;
     UINT length = 0;
-    if (!VerQueryValueW(data.data(), L"\\", &block, &length) || block == nullptr ||
-        length < sizeof(VS_FIXEDFILEINFO))
+    if (!VerQueryValueW(data.data(), L"\\", &block, &length) || block == nullptr || length < sizeof(VS_FIXEDFILEINFO))
         return;
     const auto* info = static_cast<const VS_FIXEDFILEINFO*>(block);
     major_ = HIWORD(info->dwFileVersionMS);

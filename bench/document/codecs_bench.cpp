@@ -21,9 +21,9 @@ namespace {
 constexpr std::size_t kCorpusSize = 50u << 20;
 
 struct Corpus {
-    Bytes utf8;           // the file as UTF-8
-    std::u16string text;  // its decoded text
-    Bytes utf16le;        // the same text in the other encodings
+    Bytes utf8;          // the file as UTF-8
+    std::u16string text; // its decoded text
+    Bytes utf16le;       // the same text in the other encodings
     Bytes utf16be;
     Bytes ansi;
 };
@@ -119,9 +119,9 @@ void BM_IcuUtf8ToUChars(benchmark::State& state)
     for (auto _ : state) {
         std::u16string text(c.text.size(), u'\0');
         err = U_ZERO_ERROR;
-        const int32_t len = ucnv_toUChars(conv, text.data(), static_cast<int32_t>(text.size()),
-                                          reinterpret_cast<const char*>(c.utf8.data()),
-                                          static_cast<int32_t>(c.utf8.size()), &err);
+        const int32_t len =
+            ucnv_toUChars(conv, text.data(), static_cast<int32_t>(text.size()),
+                          reinterpret_cast<const char*>(c.utf8.data()), static_cast<int32_t>(c.utf8.size()), &err);
         benchmark::DoNotOptimize(len);
         benchmark::DoNotOptimize(text.data());
     }
@@ -172,9 +172,9 @@ void BM_IcuUtf8ToUCharsInto(benchmark::State& state)
     std::u16string text(c.text.size(), u'\0');
     for (auto _ : state) {
         err = U_ZERO_ERROR;
-        const int32_t len = ucnv_toUChars(conv, text.data(), static_cast<int32_t>(text.size()),
-                                          reinterpret_cast<const char*>(c.utf8.data()),
-                                          static_cast<int32_t>(c.utf8.size()), &err);
+        const int32_t len =
+            ucnv_toUChars(conv, text.data(), static_cast<int32_t>(text.size()),
+                          reinterpret_cast<const char*>(c.utf8.data()), static_cast<int32_t>(c.utf8.size()), &err);
         benchmark::DoNotOptimize(len);
         benchmark::DoNotOptimize(text.data());
     }
@@ -257,10 +257,7 @@ void BM_AnsiEncode(benchmark::State& state)
     Name(state);
 }
 
-void AllCorpora(benchmark::internal::Benchmark* b)
-{
-    b->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
-}
+void AllCorpora(benchmark::internal::Benchmark* b) { b->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond); }
 
 } // namespace
 

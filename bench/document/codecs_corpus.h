@@ -14,15 +14,15 @@ enum class Language { Mixed, English };
 inline std::string MakeCorpus(std::size_t size, Language language, bool crlf)
 {
     static constexpr std::string_view kCzech[] = {
-        "příliš", "žluťoučký", "kůň", "úpěl", "ďábelské", "ódy", "čaj", "město", "řeka", "okno",
-        "dveře", "stůl", "kniha", "soubor", "uložit", "otevřít", "najít", "nahradit", "písmo", "řádek",
-        "sloupec", "kódování", "nápověda", "úpravy", "formát", "a", "v", "na", "se", "je",
-        "to", "že", "když", "protože", "ještě", "také", "jenom", "dnes", "zítra", "večer"};
+        "příliš",  "žluťoučký", "kůň",      "úpěl",    "ďábelské", "ódy",     "čaj",   "město",    "řeka",  "okno",
+        "dveře",   "stůl",      "kniha",    "soubor",  "uložit",   "otevřít", "najít", "nahradit", "písmo", "řádek",
+        "sloupec", "kódování",  "nápověda", "úpravy",  "formát",   "a",       "v",     "na",       "se",    "je",
+        "to",      "že",        "když",     "protože", "ještě",    "také",    "jenom", "dnes",     "zítra", "večer"};
     static constexpr std::string_view kEnglish[] = {
-        "the", "quick", "brown", "fox", "jumps", "over", "lazy", "dog", "file", "open",
-        "save", "find", "replace", "font", "line", "column", "encoding", "help", "edit", "format",
-        "a", "in", "on", "is", "it", "that", "when", "because", "still", "also",
-        "only", "today", "tomorrow", "evening", "window", "text", "editor", "small", "fast", "plain"};
+        "the",  "quick", "brown",    "fox",     "jumps",  "over",   "lazy",     "dog",     "file",  "open",
+        "save", "find",  "replace",  "font",    "line",   "column", "encoding", "help",    "edit",  "format",
+        "a",    "in",    "on",       "is",      "it",     "that",   "when",     "because", "still", "also",
+        "only", "today", "tomorrow", "evening", "window", "text",   "editor",   "small",   "fast",  "plain"};
     std::uint64_t state = 0x9E3779B97F4A7C15ull; // fixed seed: the same corpus every run
     auto next = [&state](std::uint64_t bound) {
         state ^= state << 13;

@@ -21,11 +21,21 @@
 namespace {
 
 const char16_t* const kWords[] = {
-    u"a", u"the", u"and", u"of", u"to", u"editor", u"window", u"line", u"text", u"file",
-    u"character", u"quickly", u"house", u"river", u"mountain", u"yesterday", u"because",
-    u"a", u"je", u"v", u"na", u"se", u"že", u"který", u"příliš", u"žluťoučký", u"kůň",
-    u"úpěl", u"ďábelské", u"ódy", u"řeka", u"město", u"večer", u"člověk", u"dítě", u"škola",
-    u"přítel", u"čtvrtek", u"nejvýznamnější", u"Ústí", u"Brno", u"Praha", u"jaro", u"léto",
+    u"a",         u"the",       u"and",
+    u"of",        u"to",        u"editor",
+    u"window",    u"line",      u"text",
+    u"file",      u"character", u"quickly",
+    u"house",     u"river",     u"mountain",
+    u"yesterday", u"because",   u"a",
+    u"je",        u"v",         u"na",
+    u"se",        u"že",        u"který",
+    u"příliš",    u"žluťoučký", u"kůň",
+    u"úpěl",      u"ďábelské",  u"ódy",
+    u"řeka",      u"město",     u"večer",
+    u"člověk",    u"dítě",      u"škola",
+    u"přítel",    u"čtvrtek",   u"nejvýznamnější",
+    u"Ústí",      u"Brno",      u"Praha",
+    u"jaro",      u"léto",
 };
 constexpr int kWordCount = sizeof(kWords) / sizeof(kWords[0]);
 

@@ -24,8 +24,8 @@
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
-#include <QTextDocument>
 #include <QTest>
+#include <QTextDocument>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -39,27 +39,24 @@
 #include "Encoding.h"
 #include "Files.h"
 #include "MemoSearch.h"
-#include "Unicode.h"
 #include "MemoView.h"
 #include "ScriptedDialogs.h"
+#include "Unicode.h"
 #include "uMain.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double Ms(Clock::duration d)
-{
-    return std::chrono::duration<double, std::milli>(d).count();
-}
+double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 // Czech and English words in lines of 40 to 100 characters, CR LF, fixed seed.
 std::string Corpus(std::size_t bytes)
 {
     static const char* const words[] = {
-        "the", "editor", "opens", "file", "quickly", "and", "never", "loses", "text", "window",
-        "příliš", "žluťoučký", "kůň", "úpěl", "ďábelské", "ódy", "čaj", "řeka", "šťáva", "dobrý",
-        "den", "soubor", "uložit", "otevřít", "line", "column", "status", "encoding", "Ardelka", "42"};
+        "the",    "editor",    "opens",  "file",    "quickly",  "and",    "never",  "loses",    "text",    "window",
+        "příliš", "žluťoučký", "kůň",    "úpěl",    "ďábelské", "ódy",    "čaj",    "řeka",     "šťáva",   "dobrý",
+        "den",    "soubor",    "uložit", "otevřít", "line",     "column", "status", "encoding", "Ardelka", "42"};
     std::mt19937 random(20261215);
     std::uniform_int_distribution<std::size_t> word(0, std::size(words) - 1);
     std::uniform_int_distribution<std::size_t> width(40, 100);
@@ -89,8 +86,8 @@ void Report(const char* what)
 {
     std::sort(samples.begin(), samples.end());
     if (!samples.empty())
-        std::printf("%-44s median %8.3f ms  min %8.3f  max %8.3f  (n=%zu)\n", what,
-                    samples[samples.size() / 2], samples.front(), samples.back(), samples.size());
+        std::printf("%-44s median %8.3f ms  min %8.3f  max %8.3f  (n=%zu)\n", what, samples[samples.size() / 2],
+                    samples.front(), samples.back(), samples.size());
     samples.clear();
 }
 
@@ -156,8 +153,8 @@ int Reference(int megabytes)
     const auto start = Clock::now();
     edit.setPlainText(text);
     QApplication::processEvents();
-    std::printf("reference setPlainText %d MB: %.1f ms, peak memory %ld MB\n", megabytes,
-                Ms(Clock::now() - start), PeakMemoryMB());
+    std::printf("reference setPlainText %d MB: %.1f ms, peak memory %ld MB\n", megabytes, Ms(Clock::now() - start),
+                PeakMemoryMB());
     return 0;
 }
 
@@ -225,7 +222,8 @@ int Keys(int megabytes)
             if (samples.back() > 20)
                 std::printf("slow char %d: %.1f ms\n", i, samples.back()); // a stall the user would feel
         }
-        Report(wrap ? "typed character until caption, status and paint, wrap on" : "typed character until caption, status and paint, wrap off");
+        Report(wrap ? "typed character until caption, status and paint, wrap on"
+                    : "typed character until caption, status and paint, wrap off");
     }
     std::printf("peak memory %ld MB\n", PeakMemoryMB());
     return 0;
@@ -265,7 +263,8 @@ int Find(int megabytes)
         const std::size_t nearEnd = text.find('\n', text.size() - text.size() / 100) + 1;
         text.insert(nearEnd, "zzdown ");
         text.insert(nearStart, "zzup ");
-        std::ofstream(path.toStdString(), std::ios::binary).write(text.data(), static_cast<std::streamsize>(text.size()));
+        std::ofstream(path.toStdString(), std::ios::binary)
+            .write(text.data(), static_cast<std::streamsize>(text.size()));
     }
     Window window;
     window.Open(path);
@@ -289,7 +288,7 @@ int Find(int megabytes)
                 at = memo->SelStart();
             }
             const std::string what = std::string("Find Next ") + (down ? "down from the start" : "up from the end") +
-                                     (matchCase ? ", match case" : ", ignoring case");
+                (matchCase ? ", match case" : ", ignoring case");
             Report(what.c_str());
             std::printf("  found at %lld (%.1f %% of the text)\n", at, 100.0 * double(at) / double(memo->TextLength()));
         }
@@ -330,8 +329,8 @@ int ReplaceAllBench(int megabytes)
 {
     QTemporaryDir dir;
     constexpr std::size_t kOccurrences = 100000;
-    const QString path = WriteMarkedCorpus(dir, megabytes, "needle ",
-                                           [](std::size_t line, std::size_t) { return line < kOccurrences; });
+    const QString path =
+        WriteMarkedCorpus(dir, megabytes, "needle ", [](std::size_t line, std::size_t) { return line < kOccurrences; });
     Window window;
     TMemo* memo = window.form->Memo1;
     TSearchReplace* replace = window.form->SearchReplace1;
@@ -384,7 +383,8 @@ std::string ViewInput(const std::string& kind, int amount)
         return std::string(static_cast<std::size_t>(amount) * 1000000 * 2, '\n');
     std::string text = Corpus(static_cast<std::size_t>(amount) << 20);
     if (kind == "line")
-        std::replace_if(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+        std::replace_if(
+            text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
     return text;
 }
 
@@ -397,7 +397,8 @@ int View(const std::string& kind, int amount)
         if (kind == "empty") // CR LF pairs
             for (std::size_t i = 0; i < input.size(); i += 2)
                 input[i] = '\r';
-        std::ofstream(path.toStdString(), std::ios::binary).write(input.data(), static_cast<std::streamsize>(input.size()));
+        std::ofstream(path.toStdString(), std::ios::binary)
+            .write(input.data(), static_cast<std::streamsize>(input.size()));
     }
     TMemoView view;
     view.resize(706, 380);
@@ -437,7 +438,8 @@ int View(const std::string& kind, int amount)
             view.viewport()->repaint();
             samples.push_back(Ms(Clock::now() - typed));
         }
-        Report(middle ? "  typed character in the middle, status and paint" : "  typed character at the end, status and paint");
+        Report(middle ? "  typed character in the middle, status and paint"
+                      : "  typed character at the end, status and paint");
     }
     std::printf("  peak memory %ld MB\n", PeakMemoryMB());
     return 0;

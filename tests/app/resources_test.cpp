@@ -31,10 +31,7 @@ std::uint32_t U16(const QByteArray& bytes, qsizetype at)
     return static_cast<std::uint8_t>(bytes[at]) | static_cast<std::uint8_t>(bytes[at + 1]) << 8;
 }
 
-std::uint32_t U32(const QByteArray& bytes, qsizetype at)
-{
-    return U16(bytes, at) | U16(bytes, at + 2) << 16;
-}
+std::uint32_t U32(const QByteArray& bytes, qsizetype at) { return U16(bytes, at) | U16(bytes, at + 2) << 16; }
 
 const QString kAppSource = QStringLiteral(APP_SOURCE_DIR);
 
@@ -167,7 +164,7 @@ TEST(Manifest, DeclaresDpiAwarenessControlsInvokerAndTheFiveSystems)
     ASSERT_NE(controls, nullptr);
     const std::map<QString, QString> identity = {
         {"name", "Microsoft.Windows.Common-Controls"}, {"version", "6.0.0.0"}, {"type", "win32"},
-        {"publicKeyToken", "6595b64144ccf1df"}, {"language", "*"}, {"processorArchitecture", "*"}};
+        {"publicKeyToken", "6595b64144ccf1df"},        {"language", "*"},      {"processorArchitecture", "*"}};
     EXPECT_EQ(controls->attributes, identity);
 
     const Element* level = find(QStringLiteral("urn:schemas-microsoft-com:asm.v3|requestedExecutionLevel"));
@@ -178,9 +175,10 @@ TEST(Manifest, DeclaresDpiAwarenessControlsInvokerAndTheFiveSystems)
     for (const Element& e : elements)
         if (e.key == QStringLiteral("urn:schemas-microsoft-com:compatibility.v1|supportedOS"))
             systems << e.attributes.at(QStringLiteral("Id"));
-    EXPECT_EQ(systems, (QStringList{"{e2011457-1546-43c5-a5fe-008deee3d3f0}", "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}",
-                                    "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}", "{1f676c76-80e1-4239-95bb-83d0f6d0da78}",
-                                    "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"}));
+    EXPECT_EQ(systems,
+              (QStringList{"{e2011457-1546-43c5-a5fe-008deee3d3f0}", "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}",
+                           "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}", "{1f676c76-80e1-4239-95bb-83d0f6d0da78}",
+                           "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"}));
     EXPECT_EQ(elements.size(), 19u) << "nothing more is declared";
 }
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "Detection.h"
 #include "ByteLists.h"
+#include "Detection.h"
 
 using namespace ardelka;
 using namespace ardelka::fixtures;
@@ -28,10 +28,10 @@ TEST(LooksLikeUTF8, LooksOnlyAtLeadBytes)
         {B({0x80}), false},                  // 80 to BF at a lead position
         {B({'a', 0xBF}), false},             //
         {B({0xF0, 'a', 'b', 'c', 0x80}), false},
-        {B({0xF8}), false},                  // F8 to FF at a lead position
-        {B({0xFE, 0xFF}), false},            //
-        {B({0xFF}), false},                  //
-        {AsciiThen(100, {0x80}), false},     // behind long ASCII runs
+        {B({0xF8}), false},              // F8 to FF at a lead position
+        {B({0xFE, 0xFF}), false},        //
+        {B({0xFF}), false},              //
+        {AsciiThen(100, {0x80}), false}, // behind long ASCII runs
         {AsciiThen(63, {0xC3, 0xFF, 'a'}), true},
         {AsciiThen(64, {0xE2, 0x82, 0xAC, 0xFF}), false},
         {AsciiThen(17, {0xC5, 0xBE, 'a', 0xF8}), false},

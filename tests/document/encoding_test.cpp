@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "Encoding.h"
 #include "ByteLists.h"
+#include "Encoding.h"
 
 using namespace ardelka;
 using namespace ardelka::fixtures;
@@ -72,16 +72,11 @@ TEST(Utf8Decoding, WellFormedForms)
         std::u16string text;
     };
     const Case cases[] = {
-        {B({0x00, 0x41, 0x7F}), u"\0A\x7F"s},
-        {B({0xC2, 0x80}), u"\u0080"},
-        {B({0xC4, 0x8D, 'a', 'j'}), u"\u010Daj"},
-        {B({0xDF, 0xBF}), u"\u07FF"},
-        {B({0xE0, 0xA0, 0x80}), u"\u0800"},
-        {B({0xED, 0x9F, 0xBF}), u"\uD7FF"},
-        {B({0xEE, 0x80, 0x80}), u"\uE000"},
-        {B({0xEF, 0xBF, 0xBF}), u"\uFFFF"},
-        {B({0xF0, 0x90, 0x80, 0x80}), u"\U00010000"},
-        {B({0xF0, 0x9F, 0x98, 0x80}), u"\U0001F600"},
+        {B({0x00, 0x41, 0x7F}), u"\0A\x7F"s},         {B({0xC2, 0x80}), u"\u0080"},
+        {B({0xC4, 0x8D, 'a', 'j'}), u"\u010Daj"},     {B({0xDF, 0xBF}), u"\u07FF"},
+        {B({0xE0, 0xA0, 0x80}), u"\u0800"},           {B({0xED, 0x9F, 0xBF}), u"\uD7FF"},
+        {B({0xEE, 0x80, 0x80}), u"\uE000"},           {B({0xEF, 0xBF, 0xBF}), u"\uFFFF"},
+        {B({0xF0, 0x90, 0x80, 0x80}), u"\U00010000"}, {B({0xF0, 0x9F, 0x98, 0x80}), u"\U0001F600"},
         {B({0xF4, 0x8F, 0xBF, 0xBF}), u"\U0010FFFF"},
     };
     for (const auto& c : cases)
@@ -92,9 +87,9 @@ TEST(Utf8Decoding, SequencesAtEveryOffsetOfTheFastPath)
 {
     // The ASCII fast path works on blocks; a sequence may start or end anywhere in one.
     for (std::size_t at = 0; at <= 36; ++at) {
-        for (const auto& [seq, ch] : {std::pair{B({0xC5, 0xBE}), u"\u017E"s},
-                                      std::pair{B({0xE2, 0x82, 0xAC}), u"\u20AC"s},
-                                      std::pair{B({0xF0, 0x9F, 0x98, 0x80}), u"\U0001F600"s}}) {
+        for (const auto& [seq, ch] :
+             {std::pair{B({0xC5, 0xBE}), u"\u017E"s}, std::pair{B({0xE2, 0x82, 0xAC}), u"\u20AC"s},
+              std::pair{B({0xF0, 0x9F, 0x98, 0x80}), u"\U0001F600"s}}) {
             Bytes bytes = B(std::string_view(kAscii40).substr(0, at));
             bytes = Concat(Concat(bytes, seq), B(kAscii40));
             const std::u16string expected =
@@ -116,12 +111,12 @@ TEST(Utf8Decoding, TwoByteSequencesAndFaultsAtEveryOffsetOfABlock)
     const Case cases[] = {
         {B({0xC5, 0xBE}), u"\u017E"},
         {B({0xC2, 0x80, 0xDF, 0xBF}), u"\u0080\u07FF"},
-        {B({0xC3, 'A'}), u""},       // a lead cut short
+        {B({0xC3, 'A'}), u""},        // a lead cut short
         {B({0xC3, 0xC3, 0xA1}), u""}, // a lead followed by a lead
-        {B({0x80}), u""},            // a stray continuation byte
+        {B({0x80}), u""},             // a stray continuation byte
         {B({0xC5, 0xBE, 0xBE}), u""}, // one continuation byte too many
-        {B({0xC0, 0x80}), u""},      // overlong
-        {B({0xC1, 0xBF}), u""},      //
+        {B({0xC0, 0x80}), u""},       // overlong
+        {B({0xC1, 0xBF}), u""},       //
     };
     for (const auto& c : cases) {
         for (std::size_t at = 0; at < 32; ++at) {
@@ -157,17 +152,17 @@ TEST(Utf8Decoding, SequencesAcrossTheRoundsOfALongText)
     // bytes of it that the round holds.
     const std::size_t round = 8192;
     for (std::size_t at = round - 4; at <= round + 1; ++at) {
-        for (const auto& [seq, ch] : {std::pair{B({0xC5, 0xBE}), u"\u017E"s},
-                                      std::pair{B({0xE2, 0x82, 0xAC}), u"\u20AC"s},
-                                      std::pair{B({0xF0, 0x9F, 0x98, 0x80}), u"\U0001F600"s},
-                                      std::pair{B({0xF0, 0x9F, 0x98, 'A'}), u""s}}) {
+        for (const auto& [seq, ch] :
+             {std::pair{B({0xC5, 0xBE}), u"\u017E"s}, std::pair{B({0xE2, 0x82, 0xAC}), u"\u20AC"s},
+              std::pair{B({0xF0, 0x9F, 0x98, 0x80}), u"\U0001F600"s}, std::pair{B({0xF0, 0x9F, 0x98, 'A'}), u""s}}) {
             Bytes bytes(at, 'x');
             bytes = Concat(Concat(bytes, seq), B(kAscii40));
             if (ch.empty()) {
                 EXPECT_THROW(TEncoding::UTF8()->GetString(bytes), EEncodingError) << "at " << at;
                 continue;
             }
-            const std::u16string expected = std::u16string(at, u'x') + ch + std::u16string(kAscii40.begin(), kAscii40.end());
+            const std::u16string expected =
+                std::u16string(at, u'x') + ch + std::u16string(kAscii40.begin(), kAscii40.end());
             EXPECT_EQ(TEncoding::UTF8()->GetString(bytes), expected) << "at " << at;
         }
     }
@@ -188,30 +183,30 @@ TEST(Utf8Decoding, AsciiOfEveryLengthAroundTheBlocks)
 TEST(Utf8Decoding, IllFormedFailsWholeWithTheMessage)
 {
     const Bytes cases[] = {
-        B({0x80}),                         // lone continuation byte
-        B({'a', 0xBF, 'b'}),               // continuation byte at a lead position
-        B({0xC3}),                         // cut short at the end
-        B({0xE2, 0x82}),                   //
-        B({0xF0, 0x9F, 0x98}),             //
-        B({0xC3, 'A'}),                    // cut short inside
-        B({0xE2, 0x82, 'A'}),              //
-        B({0xC0, 0x80}),                   // overlong
-        B({0xC1, 0xBF}),                   //
-        B({0xE0, 0x80, 0x80}),             //
-        B({0xE0, 0x9F, 0xBF}),             //
-        B({0xF0, 0x80, 0x80, 0x80}),       //
-        B({0xF0, 0x8F, 0xBF, 0xBF}),       //
-        B({0xED, 0xA0, 0x80}),             // encoded surrogates
-        B({0xED, 0xBF, 0xBF}),             //
-        B({0xF4, 0x90, 0x80, 0x80}),       // above U+10FFFF
-        B({0xF5, 0x80, 0x80, 0x80}),       //
-        B({0xF7, 0xBF, 0xBF, 0xBF}),       //
-        B({0xF8, 0x88, 0x80, 0x80, 0x80}), // no such lead bytes
-        B({0xFE}),                         //
-        B({0xFF}),                         //
+        B({0x80}),                             // lone continuation byte
+        B({'a', 0xBF, 'b'}),                   // continuation byte at a lead position
+        B({0xC3}),                             // cut short at the end
+        B({0xE2, 0x82}),                       //
+        B({0xF0, 0x9F, 0x98}),                 //
+        B({0xC3, 'A'}),                        // cut short inside
+        B({0xE2, 0x82, 'A'}),                  //
+        B({0xC0, 0x80}),                       // overlong
+        B({0xC1, 0xBF}),                       //
+        B({0xE0, 0x80, 0x80}),                 //
+        B({0xE0, 0x9F, 0xBF}),                 //
+        B({0xF0, 0x80, 0x80, 0x80}),           //
+        B({0xF0, 0x8F, 0xBF, 0xBF}),           //
+        B({0xED, 0xA0, 0x80}),                 // encoded surrogates
+        B({0xED, 0xBF, 0xBF}),                 //
+        B({0xF4, 0x90, 0x80, 0x80}),           // above U+10FFFF
+        B({0xF5, 0x80, 0x80, 0x80}),           //
+        B({0xF7, 0xBF, 0xBF, 0xBF}),           //
+        B({0xF8, 0x88, 0x80, 0x80, 0x80}),     // no such lead bytes
+        B({0xFE}),                             //
+        B({0xFF}),                             //
         B({0xEF, 0xBB, 0xBF, 0xE8, 'a', 'j'}), // a mark does not make it well-formed
-        Concat(B(kAscii40), B({0xC3, 0x28})),   // behind a long ASCII run
-        Concat(B(kAscii40), B({0xC3})),         //
+        Concat(B(kAscii40), B({0xC3, 0x28})),  // behind a long ASCII run
+        Concat(B(kAscii40), B({0xC3})),        //
         Concat(B({0xC3, 0xA1}), Concat(B(kAscii40), B({0x80}))),
     };
     for (const auto& bytes : cases) {
@@ -234,9 +229,11 @@ TEST(Utf8Encoding, StandardFormsAndLoneSurrogates)
         {u"A\u010D\u20AC", B({'A', 0xC4, 0x8D, 0xE2, 0x82, 0xAC})},
         {u"\U0001F600", B({0xF0, 0x9F, 0x98, 0x80})},
         {u"\uFEFF", B({0xEF, 0xBB, 0xBF})},
-        {u"a\xD800" "b"s, B({'a', 0xEF, 0xBF, 0xBD, 'b'})},   // high surrogate alone
-        {u"\xDC00"s, B({0xEF, 0xBF, 0xBD})},                   // low surrogate alone
-        {u"\xD83D"s, B({0xEF, 0xBF, 0xBD})},                   // high surrogate at the end
+        {u"a\xD800"
+         "b"s,
+         B({'a', 0xEF, 0xBF, 0xBD, 'b'})},                           // high surrogate alone
+        {u"\xDC00"s, B({0xEF, 0xBF, 0xBD})},                         // low surrogate alone
+        {u"\xD83D"s, B({0xEF, 0xBF, 0xBD})},                         // high surrogate at the end
         {u"\xDE00\xD83D"s, B({0xEF, 0xBF, 0xBD, 0xEF, 0xBF, 0xBD})}, // pair in the wrong order
         {u"\xD83D\xD83D\xDE00"s, B({0xEF, 0xBF, 0xBD, 0xF0, 0x9F, 0x98, 0x80})},
     };
@@ -263,7 +260,9 @@ TEST(Utf16, DecodesPairsAndDropsAnOddLastByte)
     EXPECT_EQ(TEncoding::BigEndianUnicode()->GetString(B({0xFE, 0xFF, 0x00, 0x41, 0x00})), u"\uFEFFA");
     EXPECT_EQ(TEncoding::Unicode()->GetString(B({0x41})), u"");
     // Surrogates are taken as they are, paired or not.
-    EXPECT_EQ(TEncoding::Unicode()->GetString(B({0x00, 0xD8, 0x41, 0x00})), u"\xD800" "A"s);
+    EXPECT_EQ(TEncoding::Unicode()->GetString(B({0x00, 0xD8, 0x41, 0x00})),
+              u"\xD800"
+              "A"s);
     EXPECT_EQ(TEncoding::BigEndianUnicode()->GetString(B({0xDC, 0x00})), u"\xDC00"s);
 }
 
@@ -314,14 +313,17 @@ TEST_F(Ansi1250, ReplacesWhatThePageLacks)
     };
     const Case cases[] = {
         {u"P\u0159\u00EDli\u0161 \u017Elu\u0165ou\u010Dk\u00FD k\u016F\u0148", // Příliš žluťoučký kůň
-         B({'P', 0xF8, 0xED, 'l', 'i', 0x9A, ' ', 0x9E, 'l', 'u', 0x9D, 'o', 'u', 0xE8, 'k', 0xFD, ' ', 'k', 0xF9, 0xF2}),
+         B({'P',  0xF8, 0xED, 'l',  'i', 0x9A, ' ', 0x9E, 'l',  'u',
+            0x9D, 'o',  'u',  0xE8, 'k', 0xFD, ' ', 'k',  0xF9, 0xF2}),
          true},
         {u"?", B({'?'}), true},
-        {u"A\u3042B", B({'A', '?', 'B'}), false},          // no mapping: a question mark
-        {u"A\u0101B", B({'A', '?', 'B'}), false},          // ā
-        {u"\uFF21\uFF42", B({'A', 'b'}), false},            // fullwidth letters: best fit
-        {u"A\U0001F600B", B({'A', '?', 'B'}), false},      // one mark for a pair
-        {u"A\xD800" "B"s, B({'A', '?', 'B'}), false},      // lone surrogate
+        {u"A\u3042B", B({'A', '?', 'B'}), false},     // no mapping: a question mark
+        {u"A\u0101B", B({'A', '?', 'B'}), false},     // ā
+        {u"\uFF21\uFF42", B({'A', 'b'}), false},      // fullwidth letters: best fit
+        {u"A\U0001F600B", B({'A', '?', 'B'}), false}, // one mark for a pair
+        {u"A\xD800"
+         "B"s,
+         B({'A', '?', 'B'}), false},                                                         // lone surrogate
         {u"0123456789abcdefghij\u3042", Concat(B("0123456789abcdefghij"), B({'?'})), false}, // behind a block
     };
     for (const auto& c : cases) {
@@ -355,14 +357,10 @@ TEST(DisplayName, FollowsTheTable)
         std::u16string name;
     };
     const Case cases[] = {
-        {nullptr, false, u"Nezn\u00E1m\u00E9"},
-        {nullptr, true, u"Nezn\u00E1m\u00E9"},
-        {TEncoding::UTF8(), true, u"UTF-8 (BOM)"},
-        {TEncoding::UTF8(), false, u"UTF-8"},
-        {TEncoding::Unicode(), true, u"UTF-16 LE"},
-        {TEncoding::BigEndianUnicode(), false, u"UTF-16 BE"},
-        {TEncoding::ANSI(), true, u"ANSI"},
-        {TEncoding::ANSI(), false, u"ANSI"},
+        {nullptr, false, u"Nezn\u00E1m\u00E9"},     {nullptr, true, u"Nezn\u00E1m\u00E9"},
+        {TEncoding::UTF8(), true, u"UTF-8 (BOM)"},  {TEncoding::UTF8(), false, u"UTF-8"},
+        {TEncoding::Unicode(), true, u"UTF-16 LE"}, {TEncoding::BigEndianUnicode(), false, u"UTF-16 BE"},
+        {TEncoding::ANSI(), true, u"ANSI"},         {TEncoding::ANSI(), false, u"ANSI"},
         {&withoutMark, true, u"Nezn\u00E1m\u00E9"},
     };
     for (const auto& c : cases)

@@ -29,10 +29,7 @@ namespace fs = std::filesystem;
 using detail::FileCall;
 using fixtures::B;
 
-std::u16string U(const std::string& path)
-{
-    return FromUtf8(path);
-}
+std::u16string U(const std::string& path) { return FromUtf8(path); }
 
 void Put(const std::string& path, std::string_view content)
 {
@@ -49,7 +46,7 @@ std::string Get(const std::string& path)
 
 struct stat Stat(const std::string& path)
 {
-    struct stat st{};
+    struct stat st {};
     EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path << ": " << std::strerror(errno);
     return st;
 }
@@ -293,10 +290,8 @@ TEST_F(FilesTest, RefusesToCreateWithoutChangingAnything)
         std::string reason;
     } cases[] = {
         // Refused even for root, who could write it.
-        {"readonly.txt", "Permission denied"},
-        {"missing/new.txt", "No such file or directory"},
-        {"folder", "Is a directory"},
-        {"folder/", "Is a directory"},
+        {"readonly.txt", "Permission denied"}, {"missing/new.txt", "No such file or directory"},
+        {"folder", "Is a directory"},          {"folder/", "Is a directory"},
         {"readonly.txt/x", "Not a directory"},
     };
     for (const auto& c : cases)
@@ -408,8 +403,7 @@ TEST_F(FilesTest, AFailedOverwriteInPlaceRestoresTheOldFile)
         int failures = 0;
         for (const FileCall call : {FileCall::Read, FileCall::Write, FileCall::Truncate, FileCall::Fsync}) {
             for (int n = 1;; ++n) {
-                SCOPED_TRACE(testing::Message()
-                             << content.label << ", call " << static_cast<int>(call) << ", n " << n);
+                SCOPED_TRACE(testing::Message() << content.label << ", call " << static_cast<int>(call) << ", n " << n);
                 for (const auto& name : Listing())
                     fs::remove(Path(name));
                 Put(Path("a.txt"), old);
@@ -480,7 +474,8 @@ TEST_F(FilesTest, AFailedRestoreKeepsTheBackupAndNamesIt)
         // The restore's bytes went back; only its length could not be made sure of.
         {"the length, then the restore's length", {{FileCall::Truncate, 1, 2}}, "old content"},
         {"the sync, then the restore's sync", {{FileCall::Fsync, 3, 2}}, "old content"},
-        {"the text's write, then the restore's read", {{FileCall::Write, 3, 1}, {FileCall::Read, 3, 1}},
+        {"the text's write, then the restore's read",
+         {{FileCall::Write, 3, 1}, {FileCall::Read, 3, 1}},
          "\xEF\xBB\xBF content"},
     };
     for (const auto& c : cases) {
@@ -500,8 +495,8 @@ TEST_F(FilesTest, AFailedRestoreKeepsTheBackupAndNamesIt)
         const std::string& backup = names[1]; // sorts between a.txt and b.txt
         EXPECT_TRUE(backup.starts_with("a.txt.") && backup.ends_with(".bak")) << backup;
         EXPECT_EQ(Get(Path(backup)), old);
-        EXPECT_EQ(message, "Stream write error: Input/output error. Původní obsah souboru je uložen v \"" +
-                               Path(backup) + "\"");
+        EXPECT_EQ(message,
+                  "Stream write error: Input/output error. Původní obsah souboru je uložen v \"" + Path(backup) + "\"");
         EXPECT_EQ(Get(Path("a.txt")), c.file);
         EXPECT_EQ(Get(Path("b.txt")), Get(Path("a.txt")));
     }
@@ -539,7 +534,7 @@ TEST_F(FilesTest, AFullDiskDuringAnOverwriteInPlaceRestoresTheFile)
 TEST_F(FilesTest, ReadsAKernelFileThatReportsNoSizeToItsEnd)
 {
     const std::string status = "/proc/self/status";
-    struct stat st{};
+    struct stat st {};
     if (::stat(status.c_str(), &st) != 0)
         GTEST_SKIP() << "no /proc here";
     ASSERT_EQ(st.st_size, 0) << "the case this test is about";
@@ -564,44 +559,74 @@ TEST_F(FilesTest, ReadsAKernelFileThatReportsNoSizeToItsEnd)
 
 TEST_F(FilesTest, ANameThatDoesNotDecodeReachesThatVeryFile)
 {
-    const std::string raw = Path("\xE8" "aj.txt");
+    const std::string raw = Path("\xE8"
+                                 "aj.txt");
     Put(raw, "x");
     const std::u16string name = FileNameFromBytes(raw);
     EXPECT_EQ(ReadWholeFile(name), B("x"));
     WriteWholeFile(name, {}, B("saved"));
     EXPECT_EQ(Get(raw), "saved");
-    EXPECT_EQ(Listing(), std::vector<std::string>{"\xE8" "aj.txt"});
+    EXPECT_EQ(Listing(),
+              std::vector<std::string>{"\xE8"
+                                       "aj.txt"});
 
     // Messages show the byte as U+FFFD.
     ASSERT_EQ(::chmod(raw.c_str(), 0444), 0);
     EXPECT_EQ(MessageOf<EFCreateError>([&] { WriteWholeFile(name, {}, B("no")); }),
-              "Cannot create file \"" + Path("\xEF\xBF\xBD" "aj.txt") + "\". Permission denied");
-    EXPECT_EQ(MessageOf<EFOpenError>([&] { ReadWholeFile(FileNameFromBytes(Path("\xE9" "x.txt"))); }),
-              "Cannot open file \"" + Path("\xEF\xBF\xBD" "x.txt") + "\". No such file or directory");
+              "Cannot create file \"" +
+                  Path("\xEF\xBF\xBD"
+                       "aj.txt") +
+                  "\". Permission denied");
+    EXPECT_EQ(MessageOf<EFOpenError>([&] {
+                  ReadWholeFile(FileNameFromBytes(Path("\xE9"
+                                                       "x.txt")));
+              }),
+              "Cannot open file \"" +
+                  Path("\xEF\xBF\xBD"
+                       "x.txt") +
+                  "\". No such file or directory");
     EXPECT_EQ(Get(raw), "saved");
 }
 
 TEST_F(FilesTest, ANameShownWithReplacementCharactersIsMatchedToItsFile)
 {
     fs::create_directory(Path("sub\xFF"));
-    Put(Path("sub\xFF/\xE8" "aj.txt"), "1");
-    Put(Path("\xE8" "x.txt"), "2");
-    Put(Path("\xE9" "x.txt"), "3");
-    Put(Path("\xEF\xBF\xBD" "y.txt"), "4");
+    Put(Path("sub\xFF/\xE8"
+             "aj.txt"),
+        "1");
+    Put(Path("\xE8"
+             "x.txt"),
+        "2");
+    Put(Path("\xE9"
+             "x.txt"),
+        "3");
+    Put(Path("\xEF\xBF\xBD"
+             "y.txt"),
+        "4");
     const std::u16string shown = u"\uFFFD";
     const struct {
         const char* label;
         std::u16string in;
         std::string out; // the bytes of the name it becomes
     } cases[] = {
-        {"folder and file", U(dir_) + u"/sub" + shown + u"/" + shown + u"aj.txt", Path("sub\xFF/\xE8" "aj.txt")},
-        {"relative", u"sub" + shown + u"/" + shown + u"aj.txt", "sub\xFF/\xE8" "aj.txt"},
+        {"folder and file", U(dir_) + u"/sub" + shown + u"/" + shown + u"aj.txt",
+         Path("sub\xFF/\xE8"
+              "aj.txt")},
+        {"relative", u"sub" + shown + u"/" + shown + u"aj.txt",
+         "sub\xFF/\xE8"
+         "aj.txt"},
         {"a new file in such a folder", u"sub" + shown + u"/new.txt", "sub\xFF/new.txt"},
         // Two files are shown alike: nothing tells which, the name stays as given.
-        {"ambiguous", shown + u"x.txt", "\xEF\xBF\xBD" "x.txt"},
+        {"ambiguous", shown + u"x.txt",
+         "\xEF\xBF\xBD"
+         "x.txt"},
         // A name that really holds U+FFFD is that name.
-        {"a real U+FFFD", shown + u"y.txt", "\xEF\xBF\xBD" "y.txt"},
-        {"no match", shown + u"z.txt", "\xEF\xBF\xBD" "z.txt"},
+        {"a real U+FFFD", shown + u"y.txt",
+         "\xEF\xBF\xBD"
+         "y.txt"},
+        {"no match", shown + u"z.txt",
+         "\xEF\xBF\xBD"
+         "z.txt"},
         {"plain", u"plain.txt", "plain.txt"},
     };
     for (const auto& c : cases)
@@ -619,12 +644,8 @@ TEST_F(FilesTest, SameFileFollowsNamesAndLinks)
         std::string b;
         bool same;
     } cases[] = {
-        {"a.txt", Path("a.txt"), true},
-        {"./sub/../a.txt", "a.txt", true},
-        {"hard.txt", "a.txt", true},
-        {"soft.txt", "a.txt", true},
-        {"other.txt", "a.txt", false},
-        {"missing.txt", "missing.txt", true},
+        {"a.txt", Path("a.txt"), true},  {"./sub/../a.txt", "a.txt", true}, {"hard.txt", "a.txt", true},
+        {"soft.txt", "a.txt", true},     {"other.txt", "a.txt", false},     {"missing.txt", "missing.txt", true},
         {"missing.txt", "a.txt", false},
     };
     for (const auto& c : cases)

@@ -51,7 +51,7 @@ TEST(SplitLines, BreaksAndLines)
         {u"\n", {u""}},
         {u"\r\r", {u"", u""}},
         {u"a\n\n", {u"a", u""}},
-        {u"a\0b\nc"s, {u"a\0b"s, u"c"}},           // NUL is an ordinary character
+        {u"a\0b\nc"s, {u"a\0b"s, u"c"}},                  // NUL is an ordinary character
         {u"a\u2028b\u0085c\fd", {u"a\u2028b\u0085c\fd"}}, // nothing else breaks a line
     };
     for (const auto& c : cases)
@@ -74,7 +74,7 @@ TEST(SplitLines, EveryBreakAtEveryPlaceOfABlock)
     for (std::size_t at = 0; at < 40; ++at) {
         for (const auto& br : breaks) {
             std::u16string text = std::u16string(at, u'x') + br + std::u16string(at % 7, u'y') + br +
-                                  std::u16string(33, u'z') + (at % 2 ? br : u"");
+                std::u16string(33, u'z') + (at % 2 ? br : u"");
             const LineList lines = SplitLines(text);
             EXPECT_EQ(Strings(lines), SplitSlowly(text)) << at;
             EXPECT_EQ(lines.capacity(), lines.size()) << at; // counted exactly before the scan
@@ -112,9 +112,9 @@ TEST(BuildEditorText, EveryLineEndsWithABreakUpToItsFirstNul)
         {{}, u""},
         {{u""}, u"\r\n"},
         {{u"a", u"b", u"c"}, u"a\r\nb\r\nc\r\n"},
-        {{u"a", u"b\0c"s, u"d"}, u"a\r\nb\r\nd"},        // the break after b is cut away
+        {{u"a", u"b\0c"s, u"d"}, u"a\r\nb\r\nd"}, // the break after b is cut away
         {{u"a", u"\0x"s, u"d"}, u"a\r\nd\r\n"},
-        {{u"a", u"b\0"s, u""}, u"a\r\nb\r\n\r\n"},       // an empty line then gets two breaks
+        {{u"a", u"b\0"s, u""}, u"a\r\nb\r\n\r\n"}, // an empty line then gets two breaks
         {{u"b\0"s, u"c\0d"s, u"e"}, u"b\r\nc\r\ne"},
         {{u"\0"s}, u""},
         {{u"0123456789abcdef\0x"s, u"y"}, u"0123456789abcdef\r\ny"},

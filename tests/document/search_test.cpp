@@ -63,16 +63,14 @@ TEST(SearchStep, Table)
         {"whole word skips to the next word", u"abcd abc", 0, 0, u"abc", Options(true, false, true), 5},
         {"whole word up", u"abc abcd", 8, 0, u"abc", Options(false, false, true), 0},
         {"whole word with case", u"ABC abc", 0, 0, u"abc", Options(true, true, true), 4},
-        {"whole word after a Czech letter is no word start", u"žabc abc", 0, 0, u"abc",
-         Options(true, false, true), 5},
+        {"whole word after a Czech letter is no word start", u"žabc abc", 0, 0, u"abc", Options(true, false, true), 5},
         {"a pattern starting with a full stop is never a whole word", u"x .abc", 0, 0, u".abc",
          Options(true, false, true), kNone},
         {"same pattern without whole word", u"x .abc", 0, 0, u".abc", Options(true), 2},
         {"a CR LF is no word", u"a\r\nabc\r\n", 0, 0, u"abc", Options(true, false, true), 3},
     };
     for (const Row& row : rows) {
-        EXPECT_EQ(SearchStep(row.text, row.selStart, row.selLength, row.pattern, row.options), row.found)
-            << row.what;
+        EXPECT_EQ(SearchStep(row.text, row.selStart, row.selLength, row.pattern, row.options), row.found) << row.what;
     }
 }
 
@@ -96,16 +94,14 @@ bool IsWordUnit(char16_t unit)
     case U_TITLECASE_LETTER:
     case U_MODIFIER_LETTER:
     case U_OTHER_LETTER:
-    case U_DECIMAL_DIGIT_NUMBER:
-        return true;
-    default:
-        return false;
+    case U_DECIMAL_DIGIT_NUMBER: return true;
+    default: return false;
     }
 }
 
 // The search step as written: every candidate in order, compared unit by unit.
-std::optional<std::size_t> NaiveStep(std::u16string_view t, std::size_t s, std::size_t l,
-                                     std::u16string_view p, const SearchOptions& o)
+std::optional<std::size_t> NaiveStep(std::u16string_view t, std::size_t s, std::size_t l, std::u16string_view p,
+                                     const SearchOptions& o)
 {
     const long long n = static_cast<long long>(t.size());
     const long long m = static_cast<long long>(p.size());
@@ -287,19 +283,34 @@ TEST(ReplaceAll, Table)
     const Row rows[] = {
         {"inserted text is not searched again", u"aaaa", 0, 0, u"aa", u"a", Options(true), {u"aa", 2, 0, 2}},
         {"a longer replacement ends", u"a a", 0, 0, u"a", u"aa", Options(true), {u"aa aa", 5, 0, 2}},
-        {"occurrences before the selection stay", u"ab ab ab", 3, 0, u"ab", u"X", Options(true),
-         {u"ab X X", 6, 0, 2}},
-        {"a matching selection and nothing after it", u"x ab", 2, 2, u"ab", u"c", Options(true),
-         {u"x c", 3, 0, 1}},
-        {"a selection in another case is searched past", u"AB ab", 0, 2, u"ab", u"c", Options(true),
+        {"occurrences before the selection stay", u"ab ab ab", 3, 0, u"ab", u"X", Options(true), {u"ab X X", 6, 0, 2}},
+        {"a matching selection and nothing after it", u"x ab", 2, 2, u"ab", u"c", Options(true), {u"x c", 3, 0, 1}},
+        {"a selection in another case is searched past",
+         u"AB ab",
+         0,
+         2,
+         u"ab",
+         u"c",
+         Options(true),
          {u"AB c", 4, 0, 1}},
-        {"a selection in another case with match case on", u"AB ab", 0, 2, u"ab", u"c",
-         Options(true, true), {u"AB c", 4, 0, 1}},
+        {"a selection in another case with match case on",
+         u"AB ab",
+         0,
+         2,
+         u"ab",
+         u"c",
+         Options(true, true),
+         {u"AB c", 4, 0, 1}},
         {"nothing found keeps the selection", u"abc", 1, 1, u"x", u"y", Options(true), {u"abc", 1, 1, 0}},
-        {"a deleted word leaves its neighbour a word start", u"a a", 0, 0, u"a", u"", Options(true, false, true),
+        {"a deleted word leaves its neighbour a word start",
+         u"a a",
+         0,
+         0,
+         u"a",
+         u"",
+         Options(true, false, true),
          {u" ", 1, 0, 2}},
-        {"text inserted before a candidate can end a word", u"aa", 0, 0, u"a", u"b", Options(true),
-         {u"bb", 2, 0, 2}},
+        {"text inserted before a candidate can end a word", u"aa", 0, 0, u"a", u"b", Options(true), {u"bb", 2, 0, 2}},
     };
     for (const Row& row : rows) {
         StringSearchText text(row.text);
@@ -330,8 +341,8 @@ TEST(ReplaceAll, AgreesWithStepByStepOnRandomTexts)
             PieceText pieces(text, random);
             const ReplaceAllEdit edit = ReplaceAll(pieces, s, l, pattern, replacement, options, window);
             ASSERT_EQ(Apply(text, s, l, edit), expected)
-                << ToUtf8(text) << " | " << ToUtf8(pattern) << " -> " << ToUtf8(replacement) << " s=" << s
-                << " l=" << l << " bits=" << bits;
+                << ToUtf8(text) << " | " << ToUtf8(pattern) << " -> " << ToUtf8(replacement) << " s=" << s << " l=" << l
+                << " bits=" << bits;
             replacements += expected.replacements;
         }
     }

@@ -44,7 +44,8 @@ void ExpectSame(const TextStore& store, const TextModel& model)
     ASSERT_EQ(store.LineCount(), static_cast<long long>(starts.size()));
     for (std::size_t line = 0; line < starts.size(); ++line) {
         ASSERT_EQ(store.LineStart(static_cast<long long>(line)), starts[line]) << "line " << line;
-        const long long end = line + 1 < starts.size() ? starts[line + 1] - 2 : static_cast<long long>(model.text.size());
+        const long long end =
+            line + 1 < starts.size() ? starts[line + 1] - 2 : static_cast<long long>(model.text.size());
         ASSERT_EQ(store.LineEnd(static_cast<long long>(line)), end) << "line " << line;
     }
     long long line = 0;
@@ -73,8 +74,8 @@ class TextStoreScript : public testing::TestWithParam<ScriptCase> {};
 // no break here though other rules make them one.
 std::u16string RandomPiece(std::mt19937& random, std::size_t length)
 {
-    static const std::u16string kPieces[] = {u"a", u"b", u"č", u" ", u"\r\n", u"\r", u"\n", u"\n\r",
-                                             u"\U0001F600", u"\U00010348", u"\u2028", u"\u2029", u"\t"};
+    static const std::u16string kPieces[] = {u"a",    u"b",          u"č",          u" ",      u"\r\n",   u"\r", u"\n",
+                                             u"\n\r", u"\U0001F600", u"\U00010348", u"\u2028", u"\u2029", u"\t"};
     std::u16string text;
     while (text.size() < length)
         text += kPieces[random() % std::size(kPieces)];
@@ -163,22 +164,20 @@ TEST_P(TextStoreBreaks, AreStoredAsCrLf)
     EXPECT_EQ(taken.Check(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, TextStoreBreaks,
-                         testing::Values(BreakCase{"empty", u"", u"", 1},
-                                         BreakCase{"crlf", u"a\r\nb", u"a\r\nb", 2},
-                                         BreakCase{"lone_cr", u"a\rb", u"a\r\nb", 2},
-                                         BreakCase{"lone_lf", u"a\nb", u"a\r\nb", 2},
-                                         BreakCase{"lf_cr_is_two", u"a\n\rb", u"a\r\n\r\nb", 3},
-                                         BreakCase{"cr_at_the_end", u"ab\r", u"ab\r\n", 2},
-                                         BreakCase{"lf_at_the_start", u"\nab", u"\r\nab", 2},
-                                         BreakCase{"separators_stay", u"a\u2028b\u2029c\u0085d", u"a\u2028b\u2029c\u0085d", 1},
-                                         BreakCase{"long_crlf_text", std::u16string(40, u'x') + u"\r\n\r\n" + std::u16string(9, u'y'),
-                                                   std::u16string(40, u'x') + u"\r\n\r\n" + std::u16string(9, u'y'), 3},
-                                         BreakCase{"lone_lf_past_a_vector", std::u16string(20, u'x') + u"\n",
-                                                   std::u16string(20, u'x') + u"\r\n", 2},
-                                         BreakCase{"lone_cr_among_pairs", u"\r\n" + std::u16string(20, u'x') + u"\r\r\n" + std::u16string(20, u'y'),
-                                                   u"\r\n" + std::u16string(20, u'x') + u"\r\n\r\n" + std::u16string(20, u'y'), 4}),
-                         [](const testing::TestParamInfo<BreakCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, TextStoreBreaks,
+    testing::Values(
+        BreakCase{"empty", u"", u"", 1}, BreakCase{"crlf", u"a\r\nb", u"a\r\nb", 2},
+        BreakCase{"lone_cr", u"a\rb", u"a\r\nb", 2}, BreakCase{"lone_lf", u"a\nb", u"a\r\nb", 2},
+        BreakCase{"lf_cr_is_two", u"a\n\rb", u"a\r\n\r\nb", 3}, BreakCase{"cr_at_the_end", u"ab\r", u"ab\r\n", 2},
+        BreakCase{"lf_at_the_start", u"\nab", u"\r\nab", 2},
+        BreakCase{"separators_stay", u"a\u2028b\u2029c\u0085d", u"a\u2028b\u2029c\u0085d", 1},
+        BreakCase{"long_crlf_text", std::u16string(40, u'x') + u"\r\n\r\n" + std::u16string(9, u'y'),
+                  std::u16string(40, u'x') + u"\r\n\r\n" + std::u16string(9, u'y'), 3},
+        BreakCase{"lone_lf_past_a_vector", std::u16string(20, u'x') + u"\n", std::u16string(20, u'x') + u"\r\n", 2},
+        BreakCase{"lone_cr_among_pairs", u"\r\n" + std::u16string(20, u'x') + u"\r\r\n" + std::u16string(20, u'y'),
+                  u"\r\n" + std::u16string(20, u'x') + u"\r\n\r\n" + std::u16string(20, u'y'), 4}),
+    [](const testing::TestParamInfo<BreakCase>& info) { return std::string(info.param.name); });
 
 TEST(TextStore, PositionsInsideABreakMoveToItsStart)
 {

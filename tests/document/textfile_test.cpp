@@ -36,10 +36,7 @@ const TEncoding* Shared(Kind kind)
     return nullptr;
 }
 
-std::u16string Ansi(std::string_view bytes)
-{
-    return TEncoding::ANSI()->GetString(Bytes(bytes.begin(), bytes.end()));
-}
+std::u16string Ansi(std::string_view bytes) { return TEncoding::ANSI()->GetString(Bytes(bytes.begin(), bytes.end())); }
 
 class TextFileTest : public ::testing::Test {
 protected:
@@ -97,18 +94,23 @@ TEST_F(TextFileTest, LoadsEachKindOfFileIntoTheEditorsText)
         {"only the UTF-8 mark: one empty line", "\xEF\xBB\xBF"sv, u"\r\n", Kind::Utf8, true, false},
         {"UTF-8 mark and text", "\xEF\xBB\xBFk\xC5\xAF\xC5\x88"sv, u"k\u016F\u0148\r\n", Kind::Utf8, true, false},
         {"a second mark character stays", "\xEF\xBB\xBF\xEF\xBB\xBFx"sv, u"\uFEFFx\r\n", Kind::Utf8, true, false},
-        {"UTF-16 LE", "\xFF\xFE" "A\0\n\0B\0"sv, u"A\r\nB\r\n", Kind::Utf16LE, false, false},
-        {"UTF-16 LE with an odd last byte", "\xFF\xFE" "A\0B"sv, u"A\r\n", Kind::Utf16LE, false, true},
+        {"UTF-16 LE",
+         "\xFF\xFE"
+         "A\0\n\0B\0"sv,
+         u"A\r\nB\r\n", Kind::Utf16LE, false, false},
+        {"UTF-16 LE with an odd last byte",
+         "\xFF\xFE"
+         "A\0B"sv,
+         u"A\r\n", Kind::Utf16LE, false, true},
         {"UTF-16 BE", "\xFE\xFF\0A\0\r\0\n\0B"sv, u"A\r\nB\r\n", Kind::Utf16BE, false, false},
         {"UTF-16 BE with an odd last byte", "\xFE\xFF\0A\0"sv, u"A\r\n", Kind::Utf16BE, false, true},
-        {"UTF-32 LE mark read as UTF-16 LE, cut at NUL", "\xFF\xFE\0\0A\0\0\0"sv, u"", Kind::Utf16LE, false,
-         true},
+        {"UTF-32 LE mark read as UTF-16 LE, cut at NUL", "\xFF\xFE\0\0A\0\0\0"sv, u"", Kind::Utf16LE, false, true},
         {"UTF-32 BE mark: ANSI, cut at NUL", "\0\0\xFE\xFF"sv, u"", Kind::Ansi, false, true},
         // The editor takes each piece, its break included, only up to the NUL.
         {"NUL inside a line cuts that line", "a\nb\0c\nd"sv, u"a\r\nb\r\nd", Kind::Utf8, false, true},
         {"a line beginning with NUL adds nothing", "a\n\0x\nd"sv, u"a\r\nd\r\n", Kind::Utf8, false, true},
-        {"lead bytes the walk accepts, ill-formed: ANSI", "\xE8\x61\x6A"sv, Ansi("\xE8\x61\x6A") + u"\r\n",
-         Kind::Ansi, false, false},
+        {"lead bytes the walk accepts, ill-formed: ANSI", "\xE8\x61\x6A"sv, Ansi("\xE8\x61\x6A") + u"\r\n", Kind::Ansi,
+         false, false},
         {"a byte the walk refuses: ANSI", "x\x80y\nz"sv, Ansi("x\x80y") + u"\r\nz\r\n", Kind::Ansi, false, false},
     };
     for (const Row& row : rows) {
@@ -142,8 +144,10 @@ TEST_F(TextFileTest, AFailedLoadSaysWhatWasDetectedOnlyOnceTheFileWasRead)
         {"a folder", "folder", std::nullopt, 0, "Cannot open file \"" + Path("folder") + "\". Is a directory",
          std::nullopt, false},
         {"reading fails", "in.txt", "abc", EIO, "Stream read error: Input/output error", std::nullopt, false},
-        {"ill-formed UTF-8 behind its mark", "in.txt", "\xEF\xBB\xBF" "a\xFF", 0, kNoMappingMessage, Kind::Utf8,
-         true},
+        {"ill-formed UTF-8 behind its mark", "in.txt",
+         "\xEF\xBB\xBF"
+         "a\xFF",
+         0, kNoMappingMessage, Kind::Utf8, true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -201,7 +205,9 @@ TEST_F(TextFileTest, WritesTheTextInTheDocumentsEncoding)
         {"ANSI never writes a mark", Kind::Ansi, true, u"a\r\n", "a\r\n"sv},
         {"UTF-8 with mark", Kind::Utf8, true, u"\u017E\r\n", "\xEF\xBB\xBF\xC5\xBE\r\n"sv},
         {"UTF-8 without mark stays without", Kind::Utf8, false, u"\u017E\r\n", "\xC5\xBE\r\n"sv},
-        {"UTF-16 LE writes its mark whatever the flag", Kind::Utf16LE, false, u"A\r\n", "\xFF\xFE" "A\0\r\0\n\0"sv},
+        {"UTF-16 LE writes its mark whatever the flag", Kind::Utf16LE, false, u"A\r\n",
+         "\xFF\xFE"
+         "A\0\r\0\n\0"sv},
         {"UTF-16 BE writes its mark whatever the flag", Kind::Utf16BE, true, u"A", "\xFE\xFF\0A"sv},
         {"a lone surrogate in UTF-8", Kind::Utf8, false, u"a\xD800", "a\xEF\xBF\xBD"sv},
         {"empty in ANSI: no bytes", Kind::Ansi, false, u"", ""sv},

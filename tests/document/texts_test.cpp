@@ -124,9 +124,8 @@ TEST(ErrorBoxText, FullStopAfterCharactersAboveTheFullStop)
         std::u16string_view shown;
     };
     const Row rows[] = {
-        {u"abc", u"abc."},   {u"abc.", u"abc."}, {u"abc!", u"abc!"}, {u"(x)", u"(x)"},
-        {u"a/", u"a/."},     {u"a-", u"a-"},     {u"a ", u"a "},     {u"", u""},
-        {u"Chyba č", u"Chyba č."},
+        {u"abc", u"abc."}, {u"abc.", u"abc."}, {u"abc!", u"abc!"}, {u"(x)", u"(x)"},          {u"a/", u"a/."},
+        {u"a-", u"a-"},    {u"a ", u"a "},     {u"", u""},         {u"Chyba č", u"Chyba č."},
     };
     for (const Row& row : rows) {
         EXPECT_EQ(ErrorBoxText(row.message), row.shown) << ToUtf8(row.message);

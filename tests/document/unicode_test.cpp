@@ -17,8 +17,15 @@ TEST(FileNames, EveryByteSequenceComesBackExactly)
         std::u16string name;
     } cases[] = {
         {"ASCII", "a/b.txt", u"a/b.txt"},
-        {"UTF-8", "\xC4\x8D" "aj \xF0\x9F\x98\x80", u"čaj \U0001F600"},
-        {"a lone lead byte", "\xE8" "aj", u"\xDCE8" u"aj"},
+        {"UTF-8",
+         "\xC4\x8D"
+         "aj \xF0\x9F\x98\x80",
+         u"čaj \U0001F600"},
+        {"a lone lead byte",
+         "\xE8"
+         "aj",
+         u"\xDCE8"
+         u"aj"},
         {"a cut sequence", "\xC4", u"\xDCC4"},
         {"a stray continuation byte", "a\x80", u"a\xDC80"},
         {"an overlong form", "\xC0\xAF", u"\xDCC0\xDCAF"},
@@ -43,15 +50,27 @@ TEST(FileNames, OtherLoneSurrogatesAndTheLenientConversions)
     // Only U+DC80..U+DCFF stand for bytes; any other lone surrogate is written as U+FFFD.
     EXPECT_EQ(FileNameToBytes(u"\xD800x\xDC7F"), "\xEF\xBF\xBDx\xEF\xBF\xBD");
     // Texts (messages, paths shown) never carry the bytes: they show U+FFFD.
-    EXPECT_EQ(ToUtf8(u"\xDCE8" u"aj"), "\xEF\xBF\xBD" "aj");
-    EXPECT_EQ(FromUtf8("\xE8" "aj"), u"\uFFFD" u"aj");
+    EXPECT_EQ(ToUtf8(u"\xDCE8"
+                     u"aj"),
+              "\xEF\xBF\xBD"
+              "aj");
+    EXPECT_EQ(FromUtf8("\xE8"
+                       "aj"),
+              u"\uFFFD"
+              u"aj");
 }
 
 TEST(ShownText, LoneSurrogatesShowAsTheReplacementCharacter)
 {
-    EXPECT_EQ(ShownText(u"\xDCE8" u"aj.txt"), u"\uFFFD" u"aj.txt");
+    EXPECT_EQ(ShownText(u"\xDCE8"
+                        u"aj.txt"),
+              u"\uFFFD"
+              u"aj.txt");
     EXPECT_EQ(ShownText(u"\U0001F600\xD800\xDC00"), u"\U0001F600\U00010000");
-    EXPECT_EQ(ShownText(u"\xD800" u"a\xDFFF"), u"\uFFFD" u"a\uFFFD");
+    EXPECT_EQ(ShownText(u"\xD800"
+                        u"a\xDFFF"),
+              u"\uFFFD"
+              u"a\uFFFD");
     EXPECT_EQ(ShownText(u""), u"");
 }
 

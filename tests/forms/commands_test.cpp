@@ -34,9 +34,8 @@ TEST_F(FormTest, GoToLinePutsTheCaretAtALineStart)
         long long caretAfter;
     };
     const Case cases[] = {
-        {"1", 7, 0},    {"2", 0, 5},    {" 3", 0, 10},  {"4", 0, 17},  {"0", 7, 5},
-        {"99", 7, 7},   {"abc", 7, 7},  {"", 7, 7},     {"-1", 7, 7},  {"2 ", 0, 0},
-        {"$2", 0, 5},   {"-5", 7, 7},
+        {"1", 7, 0},   {"2", 0, 5}, {" 3", 0, 10}, {"4", 0, 17}, {"0", 7, 5},  {"99", 7, 7},
+        {"abc", 7, 7}, {"", 7, 7},  {"-1", 7, 7},  {"2 ", 0, 0}, {"$2", 0, 5}, {"-5", 7, 7},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.entry);
@@ -64,9 +63,8 @@ TEST_F(FormTest, TimeAndDateReplaceTheSelectionForGood)
     memo()->SetSel(0, 1);
     form->DateTime1->Click();
     const QString written = QString::fromStdU16String(text());
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d\\d\\D*\\d\\d \\d\\d\\.\\d\\d\\.\\d{4}b$"))
-                    .match(written)
-                    .hasMatch())
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^\\d\\d\\D*\\d\\d \\d\\d\\.\\d\\d\\.\\d{4}b$")).match(written).hasMatch())
         << written.toStdString();
     EXPECT_EQ(memo()->SelStart(), written.size() - 1) << "the caret follows the inserted text";
     EXPECT_FALSE(memo()->CanUndo());

@@ -12,10 +12,7 @@ using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::IsEmpty;
 
-TEST(MainDescription, HasNoFaults)
-{
-    EXPECT_THAT(DescriptionFaults(MainActionRows(), MainMenuRows()), IsEmpty());
-}
+TEST(MainDescription, HasNoFaults) { EXPECT_THAT(DescriptionFaults(MainActionRows(), MainMenuRows()), IsEmpty()); }
 
 std::unique_ptr<TAction> CreatePlain(TfrmMain&, const QString& name, TDialogs&)
 {
@@ -50,31 +47,49 @@ const TMenuRow kFile{0, "File1", &TfrmMain::File1, "&File", ShortCuts::None, nul
 INSTANTIATE_TEST_SUITE_P(
     Rows, DescriptionFault,
     testing::Values(
-        FaultCase{"MissingAction", {kSave}, {kFile, {1, "Open1", &TfrmMain::Open1, "", 0, "Open", true}},
+        FaultCase{"MissingAction",
+                  {kSave},
+                  {kFile, {1, "Open1", &TfrmMain::Open1, "", 0, "Open", true}},
                   "menu entry Open1 links the missing action Open"},
-        FaultCase{"EntryWithoutMenu", {kSave}, {{1, "Save1", &TfrmMain::Save1, "", 0, "Save", true}, kFile},
+        FaultCase{"EntryWithoutMenu",
+                  {kSave},
+                  {{1, "Save1", &TfrmMain::Save1, "", 0, "Save", true}, kFile},
                   "menu entry Save1 comes before any menu"},
-        FaultCase{"DepthTwo", {kSave}, {kFile, {2, "Save1", &TfrmMain::Save1, "", 0, "Save", true}},
+        FaultCase{"DepthTwo",
+                  {kSave},
+                  {kFile, {2, "Save1", &TfrmMain::Save1, "", 0, "Save", true}},
                   "menu entry Save1 has depth 2"},
-        FaultCase{"EntryWithoutField", {kSave}, {kFile, {1, "Save1", nullptr, "", 0, "Save", true}},
+        FaultCase{"EntryWithoutField",
+                  {kSave},
+                  {kFile, {1, "Save1", nullptr, "", 0, "Save", true}},
                   "menu entry Save1 fills no field"},
-        FaultCase{"EntryTwice", {kSave},
-                  {kFile, {1, "Save1", &TfrmMain::Save1, "", 0, "Save", true},
+        FaultCase{"EntryTwice",
+                  {kSave},
+                  {kFile,
+                   {1, "Save1", &TfrmMain::Save1, "", 0, "Save", true},
                    {1, "Save1", &TfrmMain::SaveAs1, "", 0, nullptr, true}},
                   "menu entry Save1 is described twice"},
-        FaultCase{"EntriesOnOneField", {kSave},
-                  {kFile, {1, "Save1", &TfrmMain::Save1, "", 0, "Save", true},
+        FaultCase{"EntriesOnOneField",
+                  {kSave},
+                  {kFile,
+                   {1, "Save1", &TfrmMain::Save1, "", 0, "Save", true},
                    {1, "SaveAs1", &TfrmMain::Save1, "", 0, nullptr, true}},
                   "menu entries Save1 and SaveAs1 fill one field"},
-        FaultCase{"EntryWithoutName", {kSave}, {kFile, {1, "", &TfrmMain::Save1, "", 0, "Save", true}},
+        FaultCase{"EntryWithoutName",
+                  {kSave},
+                  {kFile, {1, "", &TfrmMain::Save1, "", 0, "Save", true}},
                   "menu row 1 has no name"},
         FaultCase{"ActionWithoutField", {{"Save", nullptr, "", "", 0, -1, ""}}, {kFile}, "action Save fills no field"},
-        FaultCase{"ActionTwice", {kSave, {"Save", CreateOther, "", "", 0, -1, ""}}, {kFile},
+        FaultCase{"ActionTwice",
+                  {kSave, {"Save", CreateOther, "", "", 0, -1, ""}},
+                  {kFile},
                   "action Save is described twice"},
-        FaultCase{"ActionsOnOneField", {kSave, {"SaveAs", CreatePlain, "", "", 0, -1, ""}}, {kFile},
+        FaultCase{"ActionsOnOneField",
+                  {kSave, {"SaveAs", CreatePlain, "", "", 0, -1, ""}},
+                  {kFile},
                   "actions Save and SaveAs fill one field"},
-        FaultCase{"ActionWithoutName", {{nullptr, CreatePlain, "", "", 0, -1, ""}}, {kFile},
-                  "action row 0 has no name"}),
+        FaultCase{
+            "ActionWithoutName", {{nullptr, CreatePlain, "", "", 0, -1, ""}}, {kFile}, "action row 0 has no name"}),
     [](const testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
 
 // The shortcuts as the window stores them, in their numeric form; every action
@@ -82,11 +97,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(FormTest, ShortCutsAreTheStoredNumbers)
 {
     const std::map<QString, TShortCut> actions = {
-        {"FileOpen1", 16463},  {"EditCut1", 16472},    {"EditCopy1", 16451},       {"EditPaste1", 16470},
-        {"EditSelectAll1", 16449}, {"EditUndo1", 16474}, {"EditDelete1", 46},      {"SearchFind1", 16454},
+        {"FileOpen1", 16463},      {"EditCut1", 16472},       {"EditCopy1", 16451}, {"EditPaste1", 16470},
+        {"EditSelectAll1", 16449}, {"EditUndo1", 16474},      {"EditDelete1", 46},  {"SearchFind1", 16454},
         {"SearchFindNext1", 114},  {"DialogPrintDlg1", 16464}};
-    const std::map<QString, TShortCut> ownOfEntries = {{"New1", 16462},     {"Save1", 16467},  {"SaveAs1", 24659},
-                                                       {"Exit1", 32883},    {"Replace1", 16456}, {"GoTo1", 16455},
+    const std::map<QString, TShortCut> ownOfEntries = {{"New1", 16462},   {"Save1", 16467},    {"SaveAs1", 24659},
+                                                       {"Exit1", 32883},  {"Replace1", 16456}, {"GoTo1", 16455},
                                                        {"DateTime1", 116}};
     for (const auto& action : form->ActionList1->Actions()) {
         const auto stored = actions.find(action->Name);

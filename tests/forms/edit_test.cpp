@@ -16,9 +16,9 @@ struct Enables {
 
 void PrintTo(const Enables& e, std::ostream* out)
 {
-    *out << "undo " << e.undo << " cut " << e.cut << " copy " << e.copy << " paste " << e.paste << " delete "
-         << e.del << " selectAll " << e.selectAll << " find " << e.find << " findNext " << e.findNext
-         << " replace " << e.replace;
+    *out << "undo " << e.undo << " cut " << e.cut << " copy " << e.copy << " paste " << e.paste << " delete " << e.del
+         << " selectAll " << e.selectAll << " find " << e.find << " findNext " << e.findNext << " replace "
+         << e.replace;
 }
 
 class EditCommandsTest : public FormTest {
@@ -27,9 +27,9 @@ protected:
     Enables Shown()
     {
         GoIdle();
-        return {form->Undo1->Enabled,  form->Cut1->Enabled,       form->Copy1->Enabled,
-                form->Paste1->Enabled, form->Delete1->Enabled,    form->SelectAll1->Enabled,
-                form->Find1->Enabled,  form->FindNext1->Enabled,  form->Replace1->Enabled};
+        return {form->Undo1->Enabled,  form->Cut1->Enabled,      form->Copy1->Enabled,
+                form->Paste1->Enabled, form->Delete1->Enabled,   form->SelectAll1->Enabled,
+                form->Find1->Enabled,  form->FindNext1->Enabled, form->Replace1->Enabled};
     }
 
     // Lets the event loop wait for events, as the application does between the user's actions.
@@ -60,9 +60,7 @@ TEST_F(EditCommandsTest, EnableRulesAreEvaluatedWhenIdle)
         {"empty editor, empty clipboard",
          [] { ClipboardHolds(nullptr); },
          {false, false, false, false, false, false, false, false, false}},
-        {"typed text, caret only",
-         [this] { Type("ab"); },
-         {true, false, false, false, false, true, true, false, true}},
+        {"typed text, caret only", [this] { Type("ab"); }, {true, false, false, false, false, true, true, false, true}},
         {"a selection, plain text on the clipboard",
          [this] {
              memo()->SetSel(0, 1);

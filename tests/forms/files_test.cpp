@@ -5,8 +5,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
-#include <QTimer>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <fstream>
 #include <iterator>
 
@@ -65,7 +65,10 @@ protected:
 
     static QString Status(int line, int column, const char* name)
     {
-        return QStringLiteral("  Řádek %1, Sloupec %2          |    %3").arg(line).arg(column).arg(QString::fromUtf8(name));
+        return QStringLiteral("  Řádek %1, Sloupec %2          |    %3")
+            .arg(line)
+            .arg(column)
+            .arg(QString::fromUtf8(name));
     }
 
     QTemporaryDir dir;
@@ -165,8 +168,7 @@ TEST_F(FileFormTest, MissingCommandLineFileShowsItsErrorBeforeTheWindow)
     dialogs->ScriptMessageBox(TModalResult::Ok);
     form->ShowForm();
     ASSERT_EQ(dialogs->History().size(), 1u);
-    EXPECT_EQ(dialogs->History()[0].text,
-              "Cannot open file \"" + path + "\". No such file or directory.");
+    EXPECT_EQ(dialogs->History()[0].text, "Cannot open file \"" + path + "\". No such file or directory.");
     EXPECT_TRUE(form->isVisible());
     EXPECT_EQ(caption(), QStringLiteral("absent.txt - Ardelka"));
     EXPECT_EQ(status(), Status(1, 1, "Neznámé"));
@@ -226,13 +228,21 @@ struct RoundTrip {
 TEST_F(FileFormTest, SavesBackInTheEncodingItCameIn)
 {
     const RoundTrip cases[] = {
-        {"UTF-8", {'a', '\n', 0xC4, 0x8D}, {'a', '\r', '\n', 0xC4, 0x8D, '\r', '\n'},
+        {"UTF-8",
+         {'a', '\n', 0xC4, 0x8D},
+         {'a', '\r', '\n', 0xC4, 0x8D, '\r', '\n'},
          {0xEF, 0xBB, 0xBF, 'a', '\r', '\n', 0xC4, 0x8D, '\r', '\n'}},
-        {"UTF-8 with mark", {0xEF, 0xBB, 0xBF, 'a'}, {0xEF, 0xBB, 0xBF, 'a', '\r', '\n'},
+        {"UTF-8 with mark",
+         {0xEF, 0xBB, 0xBF, 'a'},
+         {0xEF, 0xBB, 0xBF, 'a', '\r', '\n'},
          {0xEF, 0xBB, 0xBF, 'a', '\r', '\n'}},
-        {"UTF-16 LE", {0xFF, 0xFE, 'a', 0}, {0xFF, 0xFE, 'a', 0, '\r', 0, '\n', 0},
+        {"UTF-16 LE",
+         {0xFF, 0xFE, 'a', 0},
+         {0xFF, 0xFE, 'a', 0, '\r', 0, '\n', 0},
          {0xFF, 0xFE, 'a', 0, '\r', 0, '\n', 0}},
-        {"UTF-16 BE", {0xFE, 0xFF, 0, 'a'}, {0xFE, 0xFF, 0, 'a', 0, '\r', 0, '\n'},
+        {"UTF-16 BE",
+         {0xFE, 0xFF, 0, 'a'},
+         {0xFE, 0xFF, 0, 'a', 0, '\r', 0, '\n'},
          {0xFE, 0xFF, 0, 'a', 0, '\r', 0, '\n'}},
         {"ANSI", {0xE8, 0x61, 0x6A}, {0xE8, 0x61, 0x6A, '\r', '\n'}, {0xE8, 0x61, 0x6A, '\r', '\n'}},
         {"empty", {}, {}, {0xEF, 0xBB, 0xBF}},
@@ -263,8 +273,7 @@ TEST_F(FileFormTest, SaveClearsTheMarkerAndSaveFailureKeepsEverything)
     dialogs->ScriptMessageBox(TModalResult::Ok);
     Key(Qt::Key_S, Qt::ControlModifier);
     ASSERT_EQ(dialogs->History().back().kind, "MessageBox");
-    EXPECT_EQ(dialogs->History().back().text,
-              "Cannot create file \"" + path + "\". Permission denied.");
+    EXPECT_EQ(dialogs->History().back().text, "Cannot create file \"" + path + "\". Permission denied.");
     EXPECT_EQ(Read(path), (Bytes{'o', 'l', 'd'}));
     EXPECT_TRUE(memo()->Modified());
     EXPECT_EQ(caption(), QStringLiteral("* keep.txt - Ardelka"));
@@ -318,8 +327,9 @@ TEST_F(FileFormTest, AsksBeforeAnsiLosesCharacters)
     EXPECT_EQ(asked.icon, TMsgIcon::Warning);
     EXPECT_EQ(asked.buttons, TMsgButtons::YesNo);
     EXPECT_EQ(asked.caption, TApplication::Instance()->Title());
-    EXPECT_EQ(asked.text, QStringLiteral("Dokument obsahuje znaky, které v kódování ANSI nelze uložit. V souboru "
-                                         "budou nahrazeny jinými znaky. Chcete přesto uložit?"));
+    EXPECT_EQ(asked.text,
+              QStringLiteral("Dokument obsahuje znaky, které v kódování ANSI nelze uložit. V souboru "
+                             "budou nahrazeny jinými znaky. Chcete přesto uložit?"));
     EXPECT_FALSE(QFile::exists(path));
     EXPECT_TRUE(memo()->Modified());
 
@@ -449,7 +459,8 @@ struct DroppedCase {
 
 const DroppedCase kDroppedCases[] = {
     // The cut line loses its break too: the next line follows it.
-    {"a NUL cuts its line", {'a', 'b', 'c', 0, 'd', 'e', 'f', '\r', '\n', 'g', 'h', 'i', '\r', '\n'},
+    {"a NUL cuts its line",
+     {'a', 'b', 'c', 0, 'd', 'e', 'f', '\r', '\n', 'g', 'h', 'i', '\r', '\n'},
      {'a', 'b', 'c', '\r', '\n', 'g', 'h', 'i'}},
     {"a NUL in UTF-16", {0xFF, 0xFE, 'a', 0, 0, 0, 'b', 0}, {0xFF, 0xFE, 'a', 0}},
     {"an odd last byte of UTF-16", {0xFE, 0xFF, 0, 'a', 'b'}, {0xFE, 0xFF, 0, 'a', 0, '\r', 0, '\n'}},
@@ -498,8 +509,9 @@ TEST_F(DroppedFormTest, SaveAsAsksOnlyOntoThatFile)
 {
     const DroppedCase& c = kDroppedCases[0];
     const QString path = Write(QStringLiteral("dropped.txt"), c.original);
-    ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(Path(QStringLiteral("link.txt"))).constData()),
-              0);
+    ASSERT_EQ(
+        ::link(QFile::encodeName(path).constData(), QFile::encodeName(Path(QStringLiteral("link.txt"))).constData()),
+        0);
     ASSERT_EQ(Open(path), "");
 
     // Onto the same file under another spelling, and through its second name.
@@ -626,7 +638,9 @@ protected:
 TEST_F(ByteNameFormTest, CommandLineNameOpensAndSavesThatVeryFile)
 {
     form.reset();
-    const QString path = WriteRaw("\xE8" "aj.txt", "x");
+    const QString path = WriteRaw("\xE8"
+                                  "aj.txt",
+                                  "x");
     Create({path});
     EXPECT_EQ(caption(), QStringLiteral("\uFFFDaj.txt - Ardelka"));
     EXPECT_EQ(text(), u"x\r\n");
@@ -634,16 +648,27 @@ TEST_F(ByteNameFormTest, CommandLineNameOpensAndSavesThatVeryFile)
     EXPECT_EQ(caption(), QStringLiteral("* \uFFFDaj.txt - Ardelka"));
     Key(Qt::Key_S, Qt::ControlModifier);
     EXPECT_TRUE(dialogs->History().empty());
-    EXPECT_EQ(Content(Raw("\xE8" "aj.txt")), "x\r\ny");
-    EXPECT_EQ(Names(), std::vector<std::string>{"\xE8" "aj.txt"});
+    EXPECT_EQ(Content(Raw("\xE8"
+                          "aj.txt")),
+              "x\r\ny");
+    EXPECT_EQ(Names(),
+              std::vector<std::string>{"\xE8"
+                                       "aj.txt"});
     EXPECT_EQ(caption(), QStringLiteral("\uFFFDaj.txt - Ardelka"));
 
     // Save As to another such name writes exactly that name.
-    const QString other = ToQString(ardelka::FileNameFromBytes(Raw("\xE9" "\xFF.txt")));
+    const QString other = ToQString(ardelka::FileNameFromBytes(Raw("\xE9"
+                                                                   "\xFF.txt")));
     dialogs->ScriptSaveFile(other);
     ASSERT_EQ(Attempt([&] { form->FileSaveAs1->Execute(); }), "");
-    EXPECT_EQ(Content(Raw("\xE9" "\xFF.txt")), "\xEF\xBB\xBFx\r\ny");
-    EXPECT_EQ(Names(), (std::vector<std::string>{"\xE8" "aj.txt", "\xE9" "\xFF.txt"}));
+    EXPECT_EQ(Content(Raw("\xE9"
+                          "\xFF.txt")),
+              "\xEF\xBB\xBFx\r\ny");
+    EXPECT_EQ(Names(),
+              (std::vector<std::string>{"\xE8"
+                                        "aj.txt",
+                                        "\xE9"
+                                        "\xFF.txt"}));
     EXPECT_EQ(caption(), QStringLiteral("\uFFFD\uFFFD.txt - Ardelka"));
     EXPECT_EQ(form->FileOpen1->Dialog.FileName, other);
 
@@ -657,7 +682,8 @@ TEST_F(ByteNameFormTest, CommandLineNameOpensAndSavesThatVeryFile)
 TEST_F(ByteNameFormTest, ErrorTextsShowTheReplacementCharacter)
 {
     form.reset();
-    const QString missing = ToQString(ardelka::FileNameFromBytes(Raw("\xE8" "x.txt")));
+    const QString missing = ToQString(ardelka::FileNameFromBytes(Raw("\xE8"
+                                                                     "x.txt")));
     const QString shown = dir.path() + QStringLiteral("/\uFFFDx.txt");
     Create({missing}, false);
     dialogs->ScriptMessageBox(TModalResult::Ok);
@@ -669,22 +695,34 @@ TEST_F(ByteNameFormTest, ErrorTextsShowTheReplacementCharacter)
     // Save creates the file of that very name.
     Type("new");
     Key(Qt::Key_S, Qt::ControlModifier);
-    EXPECT_EQ(Content(Raw("\xE8" "x.txt")), "new");
-    EXPECT_EQ(Names(), std::vector<std::string>{"\xE8" "x.txt"});
+    EXPECT_EQ(Content(Raw("\xE8"
+                          "x.txt")),
+              "new");
+    EXPECT_EQ(Names(),
+              std::vector<std::string>{"\xE8"
+                                       "x.txt"});
 
-    ASSERT_EQ(chmod(Raw("\xE8" "x.txt").c_str(), 0444), 0);
+    ASSERT_EQ(chmod(Raw("\xE8"
+                        "x.txt")
+                        .c_str(),
+                    0444),
+              0);
     Type("!");
     dialogs->ScriptMessageBox(TModalResult::Ok);
     Key(Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(dialogs->History().back().text, "Cannot create file \"" + shown + "\". Permission denied.");
-    EXPECT_EQ(Content(Raw("\xE8" "x.txt")), "new");
+    EXPECT_EQ(Content(Raw("\xE8"
+                          "x.txt")),
+              "new");
 }
 
 // Qt's file dialog lists no such name at all; it can only propose the current
 // file's name, shown with U+FFFD. Accepted as proposed, it leads back to that very file.
 TEST_F(ByteNameFormTest, TheSaveDialogGivesBackTheFileItProposed)
 {
-    const QString path = WriteRaw("\xE8" "aj.txt", "x");
+    const QString path = WriteRaw("\xE8"
+                                  "aj.txt",
+                                  "x");
     TQtDialogs real;
     for (const bool open : {false, true}) {
         SCOPED_TRACE(open ? "open" : "save");
@@ -702,7 +740,9 @@ TEST_F(ByteNameFormTest, TheSaveDialogGivesBackTheFileItProposed)
         EXPECT_EQ(proposed, dir.path() + QStringLiteral("/\uFFFDaj.txt"));
         EXPECT_EQ(settings.FileName, path);
     }
-    EXPECT_EQ(Names(), std::vector<std::string>{"\xE8" "aj.txt"});
+    EXPECT_EQ(Names(),
+              std::vector<std::string>{"\xE8"
+                                       "aj.txt"});
 }
 
 } // namespace

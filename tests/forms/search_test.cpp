@@ -22,7 +22,8 @@ protected:
 
     static QString Plain(QString text) { return text.remove(u'&'); }
 
-    template <class T> static T* Control(QDialog* dialog, const QString& text)
+    template <class T>
+    static T* Control(QDialog* dialog, const QString& text)
     {
         for (T* control : dialog->findChildren<T*>()) {
             if (Plain(control->text()) == text)
@@ -236,8 +237,9 @@ TEST_F(SearchTest, EachDialogKeepsItsOwnSettingsAndPlace)
     Button(find, "Najít další")->click();
     const QScreen* screen = form->screen();
     const QRect monitor = screen->geometry();
-    EXPECT_EQ(find->pos(), QPoint(monitor.left() + (monitor.width() - find->width()) / 2,
-                                  monitor.top() + (monitor.height() - find->height()) / 3));
+    EXPECT_EQ(find->pos(),
+              QPoint(monitor.left() + (monitor.width() - find->width()) / 2,
+                     monitor.top() + (monitor.height() - find->height()) / 3));
     find->move(find->pos() + QPoint(17, 23));
     const QPoint moved = find->pos();
 
@@ -306,11 +308,27 @@ TEST_F(SearchTest, ReplaceCases)
         bool notFound;
     };
     const Row rows[] = {
-        {"a matching selection in another case, match case on", u"AB ab", 0, 2, "ab", "c", true, u"c ab",
-         {2, 2}, false},
+        {"a matching selection in another case, match case on",
+         u"AB ab",
+         0,
+         2,
+         "ab",
+         "c",
+         true,
+         u"c ab",
+         {2, 2},
+         false},
         {"a matching selection and nothing after it", u"x ab", 2, 2, "ab", "c", false, u"x c", {3, 0}, false},
-        {"no matching selection: the next occurrence at once", u"ab xab", 0, 1, "ab", "Z", false, u"ab xZ",
-         {5, 0}, false},
+        {"no matching selection: the next occurrence at once",
+         u"ab xab",
+         0,
+         1,
+         "ab",
+         "Z",
+         false,
+         u"ab xZ",
+         {5, 0},
+         false},
         {"nothing to replace", u"abc", 0, 0, "x", "y", false, u"abc", {0, 0}, true},
     };
     for (const Row& row : rows) {

@@ -20,14 +20,12 @@ TEST_F(FormTest, MenusShowTheirEntriesAcceleratorsAndShortcuts)
 {
     EXPECT_EQ(form->menuBar()->actions().size(), 4);
     EXPECT_EQ(Shown(OpenMenu(form->File1)),
-              (QStringList{"&Nový\tCtrl+N", "&Otevřít...\tCtrl+O", "&Uložit\tCtrl+S",
-                           "U&ložit jako...\tCtrl+Shift+S", "-", "&Tisk...\tCtrl+P", "-",
-                           "U&končit\tAlt+F4"}));
+              (QStringList{"&Nový\tCtrl+N", "&Otevřít...\tCtrl+O", "&Uložit\tCtrl+S", "U&ložit jako...\tCtrl+Shift+S",
+                           "-", "&Tisk...\tCtrl+P", "-", "U&končit\tAlt+F4"}));
     EXPECT_EQ(Shown(OpenMenu(form->Edit1)),
-              (QStringList{"&Zpět\tCtrl+Z", "-", "&Vyjmout\tCtrl+X", "&Kopírovat\tCtrl+C",
-                           "V&ložit\tCtrl+V", "&Odstranit\tDel", "-", "&Najít...\tCtrl+F",
-                           "N&ajít další\tF3", "Na&hradit...\tCtrl+H", "&Přejít...\tCtrl+G", "-",
-                           "V&ybrat vše\tCtrl+A", "Ča&s a datum\tF5"}));
+              (QStringList{"&Zpět\tCtrl+Z", "-", "&Vyjmout\tCtrl+X", "&Kopírovat\tCtrl+C", "V&ložit\tCtrl+V",
+                           "&Odstranit\tDel", "-", "&Najít...\tCtrl+F", "N&ajít další\tF3", "Na&hradit...\tCtrl+H",
+                           "&Přejít...\tCtrl+G", "-", "V&ybrat vše\tCtrl+A", "Ča&s a datum\tF5"}));
     EXPECT_EQ(Shown(OpenMenu(form->Format1)), (QStringList{"&Zalamování řádků", "&Písmo..."}));
     EXPECT_EQ(Shown(OpenMenu(form->Help1)), (QStringList{"&O programu..."}));
     EXPECT_EQ(form->PrintSetup1->Caption, QStringLiteral("Print Set&up..."));
@@ -136,8 +134,7 @@ TEST_F(FormTest, StatusShowsLineAndColumnAfterKeyAndMouseReleases)
     EXPECT_EQ(status(), QStringLiteral("  Řádek 1, Sloupec 1          |    Neznámé"));
 
     Type("ab\tc");
-    EXPECT_EQ(status(), QStringLiteral("  Řádek 1, Sloupec 4          |    Neznámé"))
-        << "a tab is never typed";
+    EXPECT_EQ(status(), QStringLiteral("  Řádek 1, Sloupec 4          |    Neznámé")) << "a tab is never typed";
     memo()->SetLinesText(u"first\r\n\t\tx\r\n\U0001F600y\r\n");
     memo()->SetSel(9, 0); // after the two tabs of line 2
     Key(Qt::Key_Control);
@@ -222,8 +219,7 @@ TEST_F(FormTest, CommandErrorsShowTheErrorBoxAndTheWindowGoesOn)
     Key(Qt::Key_O, Qt::ControlModifier);
     ASSERT_EQ(dialogs->History().size(), 2u);
     EXPECT_EQ(dialogs->History()[1].kind, "MessageBox");
-    EXPECT_EQ(dialogs->History()[1].text,
-              "Cannot open file \"/no/such/folder/x.txt\". No such file or directory.");
+    EXPECT_EQ(dialogs->History()[1].text, "Cannot open file \"/no/such/folder/x.txt\". No such file or directory.");
     EXPECT_EQ(dialogs->History()[1].caption, TApplication::Instance()->Title());
     EXPECT_EQ(dialogs->History()[1].icon, TMsgIcon::Error);
     EXPECT_TRUE(form->isVisible());
@@ -240,10 +236,8 @@ TEST_F(FormTest, EditorNotificationErrorsShowTheErrorBoxAndTheWindowGoesOn)
         std::function<void()> act;
     } rows[] = {
         {"OnChange", [&] { memo()->OnChange = fail; }, [&] { Type("a"); }},
-        {"OnKeyUp", [&] { memo()->OnKeyUp = [&](int, Qt::KeyboardModifiers) { fail(); }; },
-         [&] { Key(Qt::Key_Left); }},
-        {"OnMouseUp",
-         [&] { memo()->OnMouseUp = [&](Qt::MouseButton, Qt::KeyboardModifiers, int, int) { fail(); }; },
+        {"OnKeyUp", [&] { memo()->OnKeyUp = [&](int, Qt::KeyboardModifiers) { fail(); }; }, [&] { Key(Qt::Key_Left); }},
+        {"OnMouseUp", [&] { memo()->OnMouseUp = [&](Qt::MouseButton, Qt::KeyboardModifiers, int, int) { fail(); }; },
          [&] { QTest::mouseClick(memo()->viewport(), Qt::LeftButton, {}, QPoint(5, 5)); }},
     };
     for (const Row& row : rows) {

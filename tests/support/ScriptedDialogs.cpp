@@ -40,7 +40,7 @@ void TScriptedDialogs::ScriptMessageBox(TModalResult answer) { messages_.push_ba
 bool TScriptedDialogs::AllUsed() const
 {
     return openFiles_.empty() && saveFiles_.empty() && inputs_.empty() && fonts_.empty() && prints_.empty() &&
-           printSetups_.empty() && messages_.empty();
+        printSetups_.empty() && messages_.empty();
 }
 
 void TScriptedDialogs::Record(Asked asked)

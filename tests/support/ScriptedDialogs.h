@@ -49,8 +49,8 @@ public:
     bool PrintSetup(QWidget* owner) override;
     bool InputQuery(QWidget* owner, const QString& caption, const QString& prompt, QString& value,
                     int maxLength) override;
-    TModalResult MessageBox(QWidget* owner, const QString& caption, const QString& text,
-                            TMsgIcon icon, TMsgButtons buttons) override;
+    TModalResult MessageBox(QWidget* owner, const QString& caption, const QString& text, TMsgIcon icon,
+                            TMsgButtons buttons) override;
 
 private:
     void Record(Asked asked);

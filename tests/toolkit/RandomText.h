@@ -10,11 +10,13 @@ namespace ardelka::tests {
 
 inline std::u16string RandomEditorText(int lines, std::mt19937& random)
 {
-    static const char16_t* const words[] = {u"the", u"editor", u"žluťoučký", u"kůň", u"úpěl", u"ďábelské",
-                                            u"ódy", u"příliš", u"12:30", u"3.14", u"42,", u"a", u"Ardelka;",
-                                            u"row", u"wrapping", u"x"};
-    static const char16_t* const rare[] = {u"\t", u"e\u0301", u"\U0001F600", u"\U0001D11E", u"\u0645\u0631\u062D\u0628\u0627",
-                                           u"\u4E2D\u6587", u"\u2028", u"\u00A0", u"\u00AD", u"-", u"(x)"};
+    static const char16_t* const words[] = {u"the",      u"editor", u"žluťoučký", u"kůň",  u"úpěl", u"ďábelské",
+                                            u"ódy",      u"příliš", u"12:30",     u"3.14", u"42,",  u"a",
+                                            u"Ardelka;", u"row",    u"wrapping",  u"x"};
+    static const char16_t* const rare[] = {
+        u"\t",           u"e\u0301", u"\U0001F600", u"\U0001D11E", u"\u0645\u0631\u062D\u0628\u0627",
+        u"\u4E2D\u6587", u"\u2028",  u"\u00A0",     u"\u00AD",     u"-",
+        u"(x)"};
     auto pick = [&random](std::size_t n) { return static_cast<std::size_t>(random() % n); };
     std::u16string text;
     for (int line = 0; line < lines; ++line) {

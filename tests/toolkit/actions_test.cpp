@@ -123,7 +123,7 @@ TEST(EditActions, EnableRulesFollowTheEditor)
         for (TAction* action : std::initializer_list<TAction*>{&cut, &copy, &del, &selectAll, &find})
             action->Update();
         const std::string where = QString::fromStdU16String(s.text).toStdString() + " sel " +
-                                  std::to_string(s.selStart) + "+" + std::to_string(s.selLength);
+            std::to_string(s.selStart) + "+" + std::to_string(s.selLength);
         EXPECT_EQ(cut.Enabled(), s.cut) << where;
         EXPECT_EQ(copy.Enabled(), s.copy) << where;
         EXPECT_EQ(del.Enabled(), s.del) << where;

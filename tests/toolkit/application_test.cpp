@@ -30,10 +30,7 @@ protected:
 
 class ErrorBox : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        dialogs = &TScriptedDialogs::Install();
-    }
+    void SetUp() override { dialogs = &TScriptedDialogs::Install(); }
     void TearDown() override { app->SetDialogs(nullptr); }
 
     TApplication* app = TApplication::Instance();

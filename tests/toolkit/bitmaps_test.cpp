@@ -16,7 +16,8 @@ QImage Pattern(int width, int height, bool alpha)
     QImage image(width, height, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-            image.setPixel(x, y, qRgba(x * 37 % 256, y * 59 % 256, (x + y) * 11 % 256, alpha ? (x * 13 + y * 7) % 256 : 255));
+            image.setPixel(x, y,
+                           qRgba(x * 37 % 256, y * 59 % 256, (x + y) * 11 % 256, alpha ? (x * 13 + y * 7) % 256 : 255));
     return image;
 }
 
@@ -36,8 +37,11 @@ struct SizeCase {
     int height;
 };
 
-const SizeCase kSizes[] = {{"one pixel", 1, 1}, {"rows padded by one byte", 5, 3}, {"rows padded by three", 1, 4},
-                           {"unpadded rows", 4, 2}, {"wide", 33, 17}};
+const SizeCase kSizes[] = {{"one pixel", 1, 1},
+                           {"rows padded by one byte", 5, 3},
+                           {"rows padded by three", 1, 4},
+                           {"unpadded rows", 4, 2},
+                           {"wide", 33, 17}};
 
 TEST(Bitmaps, ABitmapFileReadsAsQtReadsIt)
 {
@@ -70,7 +74,8 @@ TEST(Bitmaps, AnIconWithoutAlphaTakesItsTransparencyFromTheMask)
     QImage opaque(8, 2, QImage::Format_ARGB32);
     opaque.fill(qRgba(10, 20, 30, 255));
     QByteArray file = Written(opaque, "ICO");
-    const auto offset = static_cast<qsizetype>(static_cast<std::uint8_t>(file[18]) | static_cast<std::uint8_t>(file[19]) << 8);
+    const auto offset =
+        static_cast<qsizetype>(static_cast<std::uint8_t>(file[18]) | static_cast<std::uint8_t>(file[19]) << 8);
     const qsizetype pixels = offset + 40;
     for (qsizetype i = 0; i < 8 * 2; ++i)
         file[pixels + 4 * i + 3] = 0;
@@ -99,9 +104,9 @@ TEST(Bitmaps, ShortOrForeignBytesGiveNothing)
         qsizetype at; // in the bitmap file
         char value;
     };
-    const Damage damages[] = {{"not BM", 0, 'X'},        {"compressed", 30, 1},     {"8 bits a pixel", 28, 8},
-                              {"two planes", 26, 2},     {"huge width", 21, 0x40},  {"header too small", 14, 12},
-                              {"pixels past the end", 13, 0x10}};
+    const Damage damages[] = {
+        {"not BM", 0, 'X'},       {"compressed", 30, 1},        {"8 bits a pixel", 28, 8},        {"two planes", 26, 2},
+        {"huge width", 21, 0x40}, {"header too small", 14, 12}, {"pixels past the end", 13, 0x10}};
     for (const Damage& d : damages) {
         QByteArray damaged = bitmap;
         damaged[d.at] = d.value;

@@ -11,8 +11,8 @@
 
 #include "DialogForm.h"
 #include "QtPrinters.h"
-#include "WhenModal.h"
 #include "StdCtrls.h"
+#include "WhenModal.h"
 
 namespace {
 
@@ -51,8 +51,8 @@ TEST_F(DialogFormTest, EveryWayOutAsksTheCloseHandlerAndHides)
     };
     const Way ways[] = {
         {"button", [this](QWidget*) { ok->click(); }, TModalResult::Ok},
-        {"Esc presses the cancel button", [](QWidget*) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); },
-         TModalResult::Ok},
+        {"Esc presses the cancel button",
+         [](QWidget*) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); }, TModalResult::Ok},
         {"title bar", [](QWidget* modal) { modal->close(); }, TModalResult::Cancel},
     };
     for (const Way& way : ways) {
@@ -110,8 +110,12 @@ TEST(StdCtrls, AccessKeyMarksAreLeftOutOfTheName)
         const char* caption;
         const char* plain;
     };
-    const Case cases[] = {{"&Informace...", "Informace..."}, {"Web aplikace", "Web aplikace"},
-                          {"A && B", "A & B"}, {"&&&Konec", "&Konec"}, {"Konec&", "Konec"}, {"", ""}};
+    const Case cases[] = {{"&Informace...", "Informace..."},
+                          {"Web aplikace", "Web aplikace"},
+                          {"A && B", "A & B"},
+                          {"&&&Konec", "&Konec"},
+                          {"Konec&", "Konec"},
+                          {"", ""}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.caption);
         EXPECT_EQ(StripAccessKeyMarks(QString::fromUtf8(c.caption)), QString::fromUtf8(c.plain));

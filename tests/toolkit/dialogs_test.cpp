@@ -5,11 +5,11 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
-#include <QTemporaryDir>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -23,8 +23,7 @@ namespace {
 
 TEST(QtNameFilters, PairsBecomeQtFiltersAndEveryFileMeansEveryFile)
 {
-    EXPECT_EQ(QtNameFilters("Text files|*.txt|All files|*.*"),
-              (QStringList{"Text files (*.txt)", "All files (*)"}));
+    EXPECT_EQ(QtNameFilters("Text files|*.txt|All files|*.*"), (QStringList{"Text files (*.txt)", "All files (*)"}));
     EXPECT_EQ(QtNameFilters("Pictures|*.png;*.jpg"), QStringList{"Pictures (*.png *.jpg)"});
     EXPECT_TRUE(QtNameFilters("").isEmpty());
     EXPECT_TRUE(QtNameFilters("Half a pair").isEmpty());
@@ -71,9 +70,9 @@ TEST(QtDialogs, TheFirstButtonIsTheDefault)
         EXPECT_EQ(box->icon(), QMessageBox::Question);
         box->defaultButton()->click();
     });
-    EXPECT_EQ(dialogs.MessageBox(nullptr, "Save", "Save the <b>changes</b>?", TMsgIcon::Question,
-                                 TMsgButtons::YesNoCancel),
-              TModalResult::Yes);
+    EXPECT_EQ(
+        dialogs.MessageBox(nullptr, "Save", "Save the <b>changes</b>?", TMsgIcon::Question, TMsgButtons::YesNoCancel),
+        TModalResult::Yes);
     EXPECT_EQ(title, "Save");
     EXPECT_EQ(text, "Save the <b>changes</b>?");
 }
@@ -112,17 +111,13 @@ TEST(QtDialogs, TheDefaultExtensionComesOnlyWithTheTextFilter)
     ASSERT_TRUE(dir.isValid());
     TQtDialogs dialogs;
     const FileCase cases[] = {
-        {false, 1, 0, "letter", "letter.txt"},
-        {false, 1, 0, "letter.md", "letter.md"},
-        {false, 2, 0, "letter", "letter"},
-        {false, 1, 2, "letter", "letter"},
-        {false, 2, 1, "letter", "letter.txt"},
-        {true, 1, 0, "missing", "missing.txt"},
+        {false, 1, 0, "letter", "letter.txt"}, {false, 1, 0, "letter.md", "letter.md"},
+        {false, 2, 0, "letter", "letter"},     {false, 1, 2, "letter", "letter"},
+        {false, 2, 1, "letter", "letter.txt"}, {true, 1, 0, "missing", "missing.txt"},
         {true, 2, 0, "missing", "missing"},
     };
     for (const FileCase& c : cases) {
-        TFileDialogSettings settings{QDir(dir.path()).filePath("old.txt"), "Text|*.txt|All|*.*", ".txt",
-                                     c.filterIndex};
+        TFileDialogSettings settings{QDir(dir.path()).filePath("old.txt"), "Text|*.txt|All|*.*", ".txt", c.filterIndex};
         WhenModal([&c](QWidget* dialog) {
             if (c.switchTo != 0) {
                 auto* types = dialog->findChild<QComboBox*>("fileTypeCombo");
@@ -149,8 +144,7 @@ TEST(ScriptedDialogs, AnUnscriptedQuestionFailsLoudly)
     EXPECT_FALSE(dialogs.AllUsed());
     EXPECT_EQ(dialogs.MessageBox(nullptr, "C", "T", TMsgIcon::Question, TMsgButtons::YesNo), TModalResult::No);
     EXPECT_TRUE(dialogs.AllUsed());
-    EXPECT_THROW(dialogs.MessageBox(nullptr, "C", "Again", TMsgIcon::Question, TMsgButtons::YesNo),
-                 std::logic_error);
+    EXPECT_THROW(dialogs.MessageBox(nullptr, "C", "Again", TMsgIcon::Question, TMsgButtons::YesNo), std::logic_error);
     TFileDialogSettings file;
     EXPECT_THROW(dialogs.SaveFile(nullptr, file), std::logic_error);
     ASSERT_EQ(dialogs.History().size(), 3u);

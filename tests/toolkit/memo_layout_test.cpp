@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QTest>
 #include <QPlainTextDocumentLayout>
+#include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
 

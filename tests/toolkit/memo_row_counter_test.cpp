@@ -124,7 +124,8 @@ TEST(MemoRowCounterTest, RowsAndRowStartsOfEveryLineAreQtsOwn)
 TEST(MemoRowCounterTest, WrapOffIsOneRowALineBreakingOnlyAtLineSeparators)
 {
     TextStore text;
-    text.TakeOver(std::u16string(u"a very long line that would wrap at any width\r\n\r\nx\t\U0001F600\r\none\u2028two\u2028"));
+    text.TakeOver(
+        std::u16string(u"a very long line that would wrap at any width\r\n\r\nx\t\U0001F600\r\none\u2028two\u2028"));
     TMemoRowCounter counter;
     counter.SetUp({QFont(QStringLiteral("DejaVu Sans"), 10), 30, 80, false}, nullptr);
     RowIndex rows;

@@ -38,8 +38,7 @@ TEST(MemoSearch, ReadTextGivesThePiecesOfTheText)
             const std::string where = "from " + std::to_string(from) + " count " + std::to_string(count);
             ASSERT_GE(start, 0) << where;
             ASSERT_LE(start, std::min<long long>(from, text.size())) << where;
-            ASSERT_GE(start + static_cast<long long>(units.size()),
-                      std::min<long long>(from + count, text.size()))
+            ASSERT_GE(start + static_cast<long long>(units.size()), std::min<long long>(from + count, text.size()))
                 << where;
             ASSERT_EQ(units, std::u16string_view(text).substr(start, units.size())) << where;
         }
@@ -106,8 +105,8 @@ TEST(MemoSearch, ReplaceAllLeavesWhatTheStepsWouldLeave)
             steps.ReplaceSel(replacement, false);
             any = true;
         }
-        while (const auto found = ardelka::SearchStep(steps.Text(), steps.SelStart(), steps.SelLength(), pattern,
-                                                      settings.Options)) {
+        while (const auto found =
+                   ardelka::SearchStep(steps.Text(), steps.SelStart(), steps.SelLength(), pattern, settings.Options)) {
             steps.SetSel(static_cast<long long>(*found), static_cast<long long>(pattern.size()));
             steps.ReplaceSel(replacement, false);
             any = true;

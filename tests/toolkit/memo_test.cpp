@@ -26,7 +26,8 @@ namespace {
 
 // The cases every editor control passes through its interface alone: today's TMemo, and
 // the view on the editor's own text store that is to take its place.
-template <class Editor> class EditorTest : public ::testing::Test {
+template <class Editor>
+class EditorTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -41,7 +42,11 @@ protected:
 };
 using Editors = ::testing::Types<TMemo, TMemoView>;
 struct EditorNames {
-    template <class Editor> static std::string GetName(int) { return std::is_same_v<Editor, TMemo> ? "TMemo" : "TMemoView"; }
+    template <class Editor>
+    static std::string GetName(int)
+    {
+        return std::is_same_v<Editor, TMemo> ? "TMemo" : "TMemoView";
+    }
 };
 TYPED_TEST_SUITE(EditorTest, Editors, EditorNames);
 
@@ -70,9 +75,9 @@ protected:
     long long CrLf(int position) { return position + memo.document()->findBlock(position).blockNumber(); }
 };
 
-
 // The view has no undo yet.
-template <class Editor> constexpr bool kHasUndo = std::is_same_v<Editor, TMemo>;
+template <class Editor>
+constexpr bool kHasUndo = std::is_same_v<Editor, TMemo>;
 
 std::u16string Words(int count)
 {

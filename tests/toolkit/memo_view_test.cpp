@@ -19,7 +19,8 @@
 
 namespace {
 
-template <class Editor> void Prepare(Editor& editor, bool wrap)
+template <class Editor>
+void Prepare(Editor& editor, bool wrap)
 {
     editor.resize(360, 240);
     editor.SetFont({QFont(QStringLiteral("DejaVu Sans Mono"), 10), Qt::black});
@@ -95,17 +96,26 @@ void RunScript(bool wrap, unsigned seed)
         Qt::KeyboardModifiers modifiers;
     };
     const Key keys[] = {
-        {"Left", Qt::Key_Left, {}},          {"Right", Qt::Key_Right, {}},
-        {"Shift+Left", Qt::Key_Left, Qt::ShiftModifier}, {"Shift+Right", Qt::Key_Right, Qt::ShiftModifier},
-        {"Ctrl+Left", Qt::Key_Left, Qt::ControlModifier}, {"Ctrl+Right", Qt::Key_Right, Qt::ControlModifier},
-        {"Up", Qt::Key_Up, {}},              {"Down", Qt::Key_Down, {}},
-        {"Shift+Down", Qt::Key_Down, Qt::ShiftModifier}, {"Home", Qt::Key_Home, {}},
-        {"End", Qt::Key_End, {}},            {"Shift+End", Qt::Key_End, Qt::ShiftModifier},
-        {"Ctrl+Home", Qt::Key_Home, Qt::ControlModifier}, {"Ctrl+End", Qt::Key_End, Qt::ControlModifier},
+        {"Left", Qt::Key_Left, {}},
+        {"Right", Qt::Key_Right, {}},
+        {"Shift+Left", Qt::Key_Left, Qt::ShiftModifier},
+        {"Shift+Right", Qt::Key_Right, Qt::ShiftModifier},
+        {"Ctrl+Left", Qt::Key_Left, Qt::ControlModifier},
+        {"Ctrl+Right", Qt::Key_Right, Qt::ControlModifier},
+        {"Up", Qt::Key_Up, {}},
+        {"Down", Qt::Key_Down, {}},
+        {"Shift+Down", Qt::Key_Down, Qt::ShiftModifier},
+        {"Home", Qt::Key_Home, {}},
+        {"End", Qt::Key_End, {}},
+        {"Shift+End", Qt::Key_End, Qt::ShiftModifier},
+        {"Ctrl+Home", Qt::Key_Home, Qt::ControlModifier},
+        {"Ctrl+End", Qt::Key_End, Qt::ControlModifier},
         {"Ctrl+Shift+Home", Qt::Key_Home, Qt::ControlModifier | Qt::ShiftModifier},
-        {"Backspace", Qt::Key_Backspace, {}}, {"Delete", Qt::Key_Delete, {}},
+        {"Backspace", Qt::Key_Backspace, {}},
+        {"Delete", Qt::Key_Delete, {}},
         {"Ctrl+Backspace", Qt::Key_Backspace, Qt::ControlModifier},
-        {"Ctrl+Delete", Qt::Key_Delete, Qt::ControlModifier}, {"Shift+Up", Qt::Key_Up, Qt::ShiftModifier},
+        {"Ctrl+Delete", Qt::Key_Delete, Qt::ControlModifier},
+        {"Shift+Up", Qt::Key_Up, Qt::ShiftModifier},
         {"Ctrl+Shift+Right", Qt::Key_Right, Qt::ControlModifier | Qt::ShiftModifier},
         {"Shift+Home", Qt::Key_Home, Qt::ShiftModifier},
         {"Enter", Qt::Key_Return, {}},

@@ -15,7 +15,7 @@ struct Named {
 constexpr Named kCommandKeys[] = {
     {16462, "Ctrl+N"}, {16463, "Ctrl+O"}, {16467, "Ctrl+S"}, {24659, "Ctrl+Shift+S"}, {16464, "Ctrl+P"},
     {32883, "Alt+F4"}, {16474, "Ctrl+Z"}, {16472, "Ctrl+X"}, {16451, "Ctrl+C"},       {16470, "Ctrl+V"},
-    {46, "Del"},       {16454, "Ctrl+F"}, {114, "F3"},      {16456, "Ctrl+H"},       {16455, "Ctrl+G"},
+    {46, "Del"},       {16454, "Ctrl+F"}, {114, "F3"},       {16456, "Ctrl+H"},       {16455, "Ctrl+G"},
     {16449, "Ctrl+A"}, {116, "F5"},
 };
 
