@@ -102,6 +102,12 @@ constexpr std::size_t kCopyChunk = std::size_t{1} << 20;
 constexpr std::size_t kProbeChunk = 4096;
 // Symbolic links followed before giving up, as the kernel does.
 constexpr int kMaxLinkHops = 40;
+// A side file's name is the target's name cut to this many bytes, a dot, a random tag
+// and a suffix: short enough for the longest name a folder takes (255 bytes).
+constexpr std::size_t kSideStemBytes = 200;
+constexpr int kSideTagLength = 8;
+// Random tags tried before a side file is given up as impossible to create.
+constexpr int kSideNameAttempts = 100;
 
 // ---------------------------------------------------------------------------
 // Messages.
@@ -307,18 +313,18 @@ public:
         // Leave room for the prefix, tag and suffix within the longest name a folder takes;
         // cut at a character boundary so that a backup left behind keeps a readable name.
         std::string stem = targetName;
-        if (stem.size() > 200) {
-            std::size_t cut = 200;
+        if (stem.size() > kSideStemBytes) {
+            std::size_t cut = kSideStemBytes;
             while (cut > 0 && (static_cast<unsigned char>(stem[cut]) & 0xC0) == 0x80)
                 --cut;
             stem.resize(cut);
         }
         std::random_device random;
-        for (int attempt = 0; attempt < 100; ++attempt) {
+        for (int attempt = 0; attempt < kSideNameAttempts; ++attempt) {
             static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
             std::string tag;
-            for (int i = 0; i < 8; ++i)
-                tag += kDigits[random() % 36];
+            for (int i = 0; i < kSideTagLength; ++i)
+                tag += kDigits[random() % (sizeof kDigits - 1)];
             path_ = Join(folder, (hidden ? "." : "") + stem + '.' + tag + suffix);
             const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
             if (fd >= 0) {
