@@ -99,6 +99,11 @@ int TMemoRowCounter::RowsOf(QStringView line) const
 {
     if (line.isEmpty())
         return 1;
+    if (setting_.wrap && line.size() > kLongLine) {
+        std::vector<qsizetype> starts;
+        RowStartsOf(line, starts);
+        return static_cast<int>(starts.size());
+    }
     if (!setting_.wrap)
         return 1 + static_cast<int>(line.count(kLineSeparator));
     const int rows = predictor_.Rows(line, setting_.width);
@@ -109,7 +114,96 @@ int TMemoRowCounter::RowsOf(QStringView line) const
     return LayOut(line, nullptr);
 }
 
+template <class Fetch, class Stop>
+void TMemoRowCounter::ScanRows(Fetch&& fetch, qsizetype length, qsizetype from, std::vector<qsizetype>& starts,
+                               Stop&& stop) const
+{
+    std::vector<qsizetype> part;
+    std::u16string buffer;
+    qsizetype chunk = kLongLine;
+    while (from < length) {
+        const qsizetype end = std::min(length, from + chunk);
+        ShortRowStartsOf(fetch(from, end - from, buffer), part);
+        // Inside the line the chunk's last row may be cut short (its last word may
+        // fit where the whole would not): the rows before it are sure, and the next
+        // chunk starts where it does.
+        const std::size_t sure = end == length ? part.size() : part.size() - 1;
+        if (sure < 2 && end < length) {
+            chunk *= 2; // one row longer than the chunk: take more
+            continue;
+        }
+        for (std::size_t i = 1; i < sure; ++i) {
+            starts.push_back(from + part[i]);
+            if (stop(starts.back()))
+                return;
+        }
+        if (end == length)
+            return;
+        from += part[sure - 1];
+        chunk = kLongLine;
+    }
+}
+
 void TMemoRowCounter::RowStartsOf(QStringView line, std::vector<qsizetype>& starts) const
+{
+    if (line.size() <= kLongLine) {
+        ShortRowStartsOf(line, starts);
+        return;
+    }
+    starts.assign(1, 0);
+    ScanRows([line](qsizetype from, qsizetype length, std::u16string&) { return line.mid(from, length); },
+             line.size(), 0, starts, [](qsizetype) { return false; });
+}
+
+void TMemoRowCounter::RowStartsOf(const TextStore& text, LineNo line, std::vector<qsizetype>& starts) const
+{
+    const TextPos start = text.LineStart(line);
+    starts.assign(1, 0);
+    ScanRows(
+        [&](qsizetype from, qsizetype length, std::u16string& buffer) {
+            buffer = text.Range(start + from, length);
+            return QStringView(buffer.data(), static_cast<qsizetype>(buffer.size()));
+        },
+        text.LineEnd(line) - start, 0, starts, [](qsizetype) { return false; });
+}
+
+void TMemoRowCounter::UpdateRowStarts(const TextStore& text, LineNo line, std::vector<qsizetype>& starts,
+                                      qsizetype at, qsizetype removed, qsizetype inserted) const
+{
+    if (starts.empty()) {
+        RowStartsOf(text, line, starts);
+        return;
+    }
+    // A deletion may pull the first word of the edited row up into the row before.
+    const auto edited = std::upper_bound(starts.begin(), starts.end(), at) - starts.begin() - 1;
+    const std::size_t first = static_cast<std::size_t>(std::max<std::ptrdiff_t>(0, edited - 1));
+    const std::vector<qsizetype> old(starts.begin() + static_cast<std::ptrdiff_t>(first) + 1, starts.end());
+    starts.resize(first + 1);
+    const qsizetype shift = inserted - removed;
+    const qsizetype editEnd = at + inserted;
+    std::size_t rest = old.size();
+    const TextPos start = text.LineStart(line);
+    ScanRows(
+        [&](qsizetype from, qsizetype length, std::u16string& buffer) {
+            buffer = text.Range(start + from, length);
+            return QStringView(buffer.data(), static_cast<qsizetype>(buffer.size()));
+        },
+        text.LineEnd(line) - start, starts[first], starts,
+        [&](qsizetype rowStart) {
+            // Past the edit, a row that starts where an old one did is followed by the old rows.
+            if (rowStart < editEnd)
+                return false;
+            const auto same = std::lower_bound(old.begin(), old.end(), rowStart - shift);
+            if (same == old.end() || *same != rowStart - shift)
+                return false;
+            rest = static_cast<std::size_t>(same - old.begin()) + 1;
+            return true;
+        });
+    for (std::size_t i = rest; i < old.size(); ++i)
+        starts.push_back(old[i] + shift);
+}
+
+void TMemoRowCounter::ShortRowStartsOf(QStringView line, std::vector<qsizetype>& starts) const
 {
     starts.clear();
     if (!setting_.wrap) {

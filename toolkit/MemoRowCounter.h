@@ -44,6 +44,18 @@ public:
     int RowsOf(QStringView line) const;
     // Where each row of a line starts, in units from the line's start; the first is 0.
     void RowStartsOf(QStringView line, std::vector<qsizetype>& starts) const;
+    // The same for a line of the store, read a chunk at a time.
+    void RowStartsOf(const ardelka::TextStore& text, ardelka::LineNo line, std::vector<qsizetype>& starts) const;
+    // After an edit inside one line of the store (no break added or removed) that made
+    // removed units at at into inserted units, starts (the line's row starts before it)
+    // become the row starts after it: scanned again from the row before the edit until
+    // a row starts where an old one did, the rest shifted.
+    void UpdateRowStarts(const ardelka::TextStore& text, ardelka::LineNo line, std::vector<qsizetype>& starts,
+                         qsizetype at, qsizetype removed, qsizetype inserted) const;
+
+    // Lines longer than this are wrapped a chunk at a time, each chunk cut at a row
+    // start, so that no layout ever takes a whole long line.
+    static constexpr qsizetype kLongLine = qsizetype{1} << 14;
 
     // Every line of text counted into rows, in one pass.
     void CountAll(const ardelka::TextStore& text, ardelka::RowIndex& rows) const;
@@ -59,6 +71,13 @@ private:
     // Qt's layout of one line, as the editor makes it; its rows' starts into starts
     // when given.
     int LayOut(QStringView line, std::vector<qsizetype>* starts) const;
+    // Row starts of a line no longer than a chunk.
+    void ShortRowStartsOf(QStringView line, std::vector<qsizetype>& starts) const;
+    // Appends to starts the row starts after the row start from of a line of length
+    // units, fetch(from, length, buffer) giving its text; stops early once stop(start)
+    // says yes to one appended.
+    template <class Fetch, class Stop>
+    void ScanRows(Fetch&& fetch, qsizetype length, qsizetype from, std::vector<qsizetype>& starts, Stop&& stop) const;
 
     Setting setting_;
     QPaintDevice* device_ = nullptr;

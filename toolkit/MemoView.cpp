@@ -22,6 +22,9 @@ namespace {
 
 // Layouts kept at most; more lines than any screen shows.
 constexpr std::size_t kLaidLines = 512;
+// Rows laid out above and below those in view of a long line, so that a step or a
+// row's scroll mostly finds them laid already.
+constexpr ardelka::RowNo kRowsAround = 8;
 
 QStringView View(const std::u16string& s) { return QStringView(s.data(), static_cast<qsizetype>(s.size())); }
 
@@ -142,8 +145,19 @@ void TMemoView::Edit(TextPos from, TextPos to, std::u16string_view text)
     SettleRows();
     const LineNo first = text_.LineFromPosition(from);
     const LineNo removed = text_.LineFromPosition(to) - first + 1;
+    const TextPos lineStart = text_.LineStart(first);
     const TextPos end = text_.Replace(from, to - from, text);
-    counter_.Recount(text_, rows_, first, removed, text_.LineFromPosition(end) - first + 1);
+    const LineNo inserted = text_.LineFromPosition(end) - first + 1;
+    if (first == longLine_ && removed == 1 && inserted == 1) {
+        // Inside the long line: its rows change from the edited row on, and mostly
+        // line up again soon after.
+        counter_.UpdateRowStarts(text_, first, longStarts_, from - lineStart, to - from, end - from);
+        rows_.SetRows(first, static_cast<RowNo>(longStarts_.size()));
+    } else {
+        counter_.Recount(text_, rows_, first, removed, inserted);
+        if (longLine_ >= first)
+            longLine_ = -1;
+    }
     // The lines above the edit keep their layouts; from the edit on, lines change or move.
     std::erase_if(laid_, [first](const auto& entry) { return entry.first >= first; });
     startsLine_ = -1;
@@ -176,6 +190,7 @@ void TMemoView::Recount()
     counter_.CountAll(text_, rows_);
     laid_.clear();
     startsLine_ = -1;
+    longLine_ = -1;
     widest_ = 0;
     UpdateScrollBars();
     viewport()->update();
@@ -190,14 +205,50 @@ void TMemoView::SettleRows()
         Recount();
 }
 
-const TMemoView::Laid& TMemoView::LayoutOf(LineNo line) const
+bool TMemoView::IsLong(LineNo line) const
 {
-    if (auto found = laid_.find(line); found != laid_.end())
-        return found->second;
+    return text_.LineEnd(line) - text_.LineStart(line) > TMemoRowCounter::kLongLine;
+}
+
+RowNo TMemoView::RowInLongLine(TextPos pos) const
+{
+    const LineNo line = text_.LineFromPosition(pos);
+    if (!IsLong(line))
+        return 0;
+    const std::vector<qsizetype>& starts = RowStartsOf(line);
+    return std::upper_bound(starts.begin(), starts.end(), pos - text_.LineStart(line)) - starts.begin() - 1;
+}
+
+const TMemoView::Laid& TMemoView::LayoutOf(LineNo line, RowNo row) const
+{
+    const bool isLong = IsLong(line);
+    const TextPos lineStart = text_.LineStart(line);
+    const qsizetype lineLength = text_.LineEnd(line) - lineStart;
+    if (auto found = laid_.find(line); found != laid_.end()) {
+        const Laid& laid = found->second;
+        if (!isLong)
+            return laid;
+        const bool toTheEnd = laid.offset + laid.layout->text().size() == lineLength;
+        if (laid.firstRow <= row && (row + VisibleRows() < laid.firstRow + laid.layout->lineCount() || toTheEnd))
+            return laid;
+        laid_.erase(found);
+    }
     if (laid_.size() >= kLaidLines)
         laid_.clear();
     Laid laid;
-    laid.layout = std::make_unique<QTextLayout>(View(LineText(line)).toString(), font(), viewport());
+    qsizetype length = lineLength;
+    if (isLong) {
+        // Cut at row starts, the rows come out as they do in a layout of the whole line.
+        const std::vector<qsizetype>& starts = RowStartsOf(line);
+        const RowNo count = static_cast<RowNo>(starts.size());
+        const RowNo from = std::clamp<RowNo>(row - kRowsAround, 0, count - 1);
+        const RowNo to = std::min<RowNo>(count, std::max(from, row) + VisibleRows() + kRowsAround);
+        laid.offset = starts[static_cast<std::size_t>(from)];
+        laid.firstRow = static_cast<int>(from);
+        length = (to < count ? starts[static_cast<std::size_t>(to)] : lineLength) - laid.offset;
+    }
+    laid.layout = std::make_unique<QTextLayout>(View(text_.Range(lineStart + laid.offset, length)).toString(), font(),
+                                                viewport());
     laid.layout->setTextOption(TMemoRowCounter::TextOption(kTabStop, wrap_));
     laid.layout->setCacheEnabled(true);
     const qreal width = counter_.Current().width;
@@ -217,6 +268,13 @@ const TMemoView::Laid& TMemoView::LayoutOf(LineNo line) const
 
 const std::vector<qsizetype>& TMemoView::RowStartsOf(LineNo line) const
 {
+    if (IsLong(line)) {
+        if (line != longLine_) {
+            counter_.RowStartsOf(text_, line, longStarts_);
+            longLine_ = line;
+        }
+        return longStarts_;
+    }
     if (line != startsLine_) {
         starts_.clear();
         if (auto found = laid_.find(line); found != laid_.end()) {
@@ -376,8 +434,8 @@ void TMemoView::ForEachVisibleLine(F&& f) const
     const qreal x = kMargin - horizontalScrollBar()->value();
     const qreal bottom = viewport()->height();
     for (; line < text_.LineCount() && y < bottom; ++line, inLine = 0) {
-        const Laid& laid = LayoutOf(line);
-        const int row = static_cast<int>(std::min<RowNo>(inLine, laid.layout->lineCount() - 1));
+        const Laid& laid = LayoutOf(line, inLine);
+        const int row = static_cast<int>(std::clamp<RowNo>(inLine - laid.firstRow, 0, laid.layout->lineCount() - 1));
         const QPointF origin(x, y - laid.layout->lineAt(row).y());
         if (!f(line, laid, origin))
             return;
@@ -399,8 +457,8 @@ void TMemoView::paintEvent(QPaintEvent* event)
     selection.format.setBackground(palette().brush(QPalette::Highlight));
     selection.format.setForeground(palette().brush(QPalette::HighlightedText));
     ForEachVisibleLine([&](LineNo line, const Laid& laid, QPointF origin) {
-        const TextPos start = text_.LineStart(line);
-        const TextPos end = text_.LineEnd(line);
+        const TextPos start = text_.LineStart(line) + laid.offset;
+        const TextPos end = start + laid.layout->text().size();
         QList<QTextLayout::FormatRange> selections;
         if (selFrom < end && selTo > start) {
             selection.start = static_cast<int>(std::max(selFrom, start) - start);
@@ -421,9 +479,9 @@ QRect TMemoView::cursorRect() const
     ForEachVisibleLine([&](LineNo line, const Laid& laid, QPointF origin) {
         if (line != caretLine)
             return true;
-        const int inLine = static_cast<int>(caret_ - text_.LineStart(line));
+        const int inLine = static_cast<int>(caret_ - text_.LineStart(line) - laid.offset);
         const QTextLine row = laid.layout->lineForTextPosition(inLine);
-        if (row.isValid()) {
+        if (inLine >= 0 && row.isValid()) {
             const qreal x = row.cursorToX(inLine);
             found = QRectF(origin.x() + x, origin.y() + row.y(), 1, row.height()).toAlignedRect();
         }
@@ -435,9 +493,9 @@ QRect TMemoView::cursorRect() const
 qreal TMemoView::CaretX() const
 {
     const LineNo line = text_.LineFromPosition(caret_);
-    const QTextLayout& layout = *LayoutOf(line).layout;
-    const int inLine = static_cast<int>(caret_ - text_.LineStart(line));
-    const QTextLine row = layout.lineForTextPosition(inLine);
+    const Laid& laid = LayoutOf(line, RowInLongLine(caret_));
+    const int inLine = static_cast<int>(caret_ - text_.LineStart(line) - laid.offset);
+    const QTextLine row = laid.layout->lineForTextPosition(inLine);
     return row.isValid() ? row.cursorToX(inLine) : 0;
 }
 
@@ -485,10 +543,10 @@ TextPos TMemoView::NextPosition(TextPos pos, bool words) const
     const TextPos start = text_.LineStart(line);
     if (pos >= text_.LineEnd(line))
         return line + 1 < text_.LineCount() ? text_.LineStart(line + 1) : pos;
-    const QTextLayout& layout = *LayoutOf(line).layout;
-    return start +
-        layout.nextCursorPosition(static_cast<int>(pos - start),
-                                  words ? QTextLayout::SkipWords : QTextLayout::SkipCharacters);
+    const Laid& laid = LayoutOf(line, RowInLongLine(pos));
+    return start + laid.offset +
+        laid.layout->nextCursorPosition(static_cast<int>(pos - start - laid.offset),
+                                        words ? QTextLayout::SkipWords : QTextLayout::SkipCharacters);
 }
 
 TextPos TMemoView::PreviousPosition(TextPos pos, bool words) const
@@ -497,19 +555,21 @@ TextPos TMemoView::PreviousPosition(TextPos pos, bool words) const
     const TextPos start = text_.LineStart(line);
     if (pos <= start)
         return line > 0 ? text_.LineEnd(line - 1) : pos;
-    const QTextLayout& layout = *LayoutOf(line).layout;
-    return start +
-        layout.previousCursorPosition(static_cast<int>(pos - start),
-                                      words ? QTextLayout::SkipWords : QTextLayout::SkipCharacters);
+    const Laid& laid = LayoutOf(line, RowInLongLine(pos));
+    return start + laid.offset +
+        laid.layout->previousCursorPosition(static_cast<int>(pos - start - laid.offset),
+                                            words ? QTextLayout::SkipWords : QTextLayout::SkipCharacters);
 }
 
 TextPos TMemoView::PositionInRow(RowNo row, qreal x) const
 {
     row = std::clamp<RowNo>(row, 0, rows_.TotalRows() - 1);
     const LineNo line = rows_.LineOfRow(row);
-    const QTextLayout& layout = *LayoutOf(line).layout;
-    const int inLine = static_cast<int>(std::clamp<RowNo>(row - rows_.FirstRow(line), 0, layout.lineCount() - 1));
-    return text_.LineStart(line) + layout.lineAt(inLine).xToCursor(x);
+    const RowNo inLine = std::max<RowNo>(0, row - rows_.FirstRow(line));
+    const Laid& laid = LayoutOf(line, inLine);
+    const QTextLayout& layout = *laid.layout;
+    const int at = static_cast<int>(std::clamp<RowNo>(inLine - laid.firstRow, 0, layout.lineCount() - 1));
+    return text_.LineStart(line) + laid.offset + layout.lineAt(at).xToCursor(x);
 }
 
 void TMemoView::MoveCaret(TextPos pos, bool extend)
@@ -674,10 +734,10 @@ TextPos TMemoView::PositionAt(QPoint point) const
             if (origin.y() + row.y() + row.height() <= 0)
                 continue; // above the view
             if (y < row.y() + row.height()) {
-                found = text_.LineStart(line) + row.xToCursor(point.x() - origin.x());
+                found = text_.LineStart(line) + laid.offset + row.xToCursor(point.x() - origin.x());
                 return false;
             }
-            lastSeen = text_.LineStart(line) + row.xToCursor(point.x() - origin.x());
+            lastSeen = text_.LineStart(line) + laid.offset + row.xToCursor(point.x() - origin.x());
         }
         return true;
     });
@@ -729,6 +789,14 @@ std::string TMemoView::Check() const
         return "text: " + broken;
     if (std::string broken = counter_.Check(text_, rows_); !broken.empty())
         return "rows: " + broken;
+    if (longLine_ >= 0) {
+        std::vector<qsizetype> fresh;
+        counter_.RowStartsOf(text_, longLine_, fresh);
+        if (fresh != longStarts_)
+            return "the row starts kept of the long line " + std::to_string(longLine_) + " are not its rows";
+        if (rows_.RowsOf(longLine_) != static_cast<RowNo>(fresh.size()))
+            return "the long line " + std::to_string(longLine_) + " is counted in other rows than it has";
+    }
     if (anchor_ != text_.Snap(anchor_) || caret_ != text_.Snap(caret_))
         return "the selection " + std::to_string(anchor_) + ".." + std::to_string(caret_) + " is not snapped";
     return {};

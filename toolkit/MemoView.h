@@ -113,16 +113,26 @@ protected:
 
 private:
     // A line laid out for drawing: its rows one under another from y 0.
+    // A long line is laid out only in part, a run of its rows around the ones asked for:
+    // offset is where the layout's text starts in the line, firstRow its first row's
+    // number in the line.
     struct Laid {
         std::unique_ptr<QTextLayout> layout;
         qreal height = 0;
+        qsizetype offset = 0;
+        int firstRow = 0;
     };
 
     TMemoRowCounter::Setting CurrentSetting() const;
     // Counts every line's rows again when the width, font or wrap changed.
     void SettleRows();
     void Recount();
-    const Laid& LayoutOf(ardelka::LineNo line) const;
+    // The layout of a line, holding its row in the line numbered row (of a long line,
+    // that row and those below it that fill the view).
+    const Laid& LayoutOf(ardelka::LineNo line, ardelka::RowNo row = 0) const;
+    bool IsLong(ardelka::LineNo line) const;
+    // Which row of its line pos is on, counted only for a long line (0 otherwise).
+    ardelka::RowNo RowInLongLine(ardelka::TextPos pos) const;
     std::u16string LineText(ardelka::LineNo line) const;
     // Displayed rows below: with wrap off a line shows more than one only where it holds
     // a line separator. Where the rows of a line start, from its start.
@@ -167,6 +177,11 @@ private:
     mutable std::unordered_map<ardelka::LineNo, Laid> laid_;
     mutable ardelka::LineNo startsLine_ = -1;
     mutable std::vector<qsizetype> starts_;
+    // The row starts of the long line seen last, kept apart so that short lines asked
+    // in between do not cost a scan of it; an edit inside it updates them from the
+    // edited row on.
+    mutable ardelka::LineNo longLine_ = -1;
+    mutable std::vector<qsizetype> longStarts_;
     // The widest line laid out so far, for the horizontal range with wrap off.
     mutable qreal widest_ = 0;
 

@@ -159,6 +159,76 @@ TEST(MemoRowCounterTest, EditsRecountTheTouchedLinesOnly)
     }
 }
 
+// Random text run into one line of several thousand words, longer than a few chunks.
+std::u16string LongLine(unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::u16string line;
+    while (line.size() < 3 * static_cast<std::size_t>(TMemoRowCounter::kLongLine))
+        line.append(ardelka::tests::RandomEditorText(50, random)).append(u"\r\n");
+    // Each CR LF becomes a blank.
+    std::erase(line, u'\n');
+    std::replace(line.begin(), line.end(), u'\r', u' ');
+    return line;
+}
+
+// A long line is wrapped a chunk at a time; its rows are still those of a layout of the
+// whole line.
+TEST(MemoRowCounterTest, LongLineRowsAreQtsLayoutOfTheWholeLine)
+{
+    const std::u16string line = LongLine(2026);
+    TextStore text;
+    text.TakeOver(std::u16string(std::u16string(u"before\r\n").append(line).append(u"\r\nafter")));
+    for (const FontCase& f : Fonts()) {
+        for (const qreal width : {700.0, 333.5, 61.0}) {
+            SCOPED_TRACE(std::string(f.name) + " width " + std::to_string(width));
+            TMemoRowCounter counter;
+            counter.SetUp({f.font, width, 80, true}, nullptr);
+            const std::vector<qsizetype> expected =
+                QtRowStarts(line, f.font, TMemoRowCounter::TextOption(80, true), width);
+            std::vector<qsizetype> starts;
+            counter.RowStartsOf(View(line), starts);
+            ASSERT_EQ(starts, expected);
+            counter.RowStartsOf(text, 1, starts);
+            ASSERT_EQ(starts, expected);
+            ASSERT_EQ(counter.RowsOf(View(line)), static_cast<int>(expected.size()));
+        }
+    }
+}
+
+// Edits inside a long line update its row starts from the edited row on; after each,
+// they are those of a layout of the whole line.
+TEST(MemoRowCounterTest, EditsInsideALongLineUpdateItsRowStarts)
+{
+    const QFont font(QStringLiteral("DejaVu Sans"), 11);
+    for (const qreal width : {420.0, 97.5}) {
+        SCOPED_TRACE("width " + std::to_string(width));
+        std::mt19937 edits(static_cast<unsigned>(width));
+        TextStore text;
+        text.TakeOver(std::u16string(std::u16string(u"x\r\n").append(LongLine(7)).append(u"\r\ny")));
+        TMemoRowCounter counter;
+        counter.SetUp({font, width, 80, true}, nullptr);
+        std::vector<qsizetype> starts;
+        counter.RowStartsOf(text, 1, starts);
+        for (int step = 0; step < 60; ++step) {
+            const TextPos lineStart = text.LineStart(1);
+            const TextPos length = text.LineEnd(1) - lineStart;
+            // Near the start, the end, or anywhere; a word, a blank, or a cut.
+            const TextPos anywhere = static_cast<TextPos>(edits() % (length + 1));
+            const TextPos at = text.Snap(lineStart + (step % 3 == 0 ? anywhere % 50 : step % 3 == 1 ? length - anywhere % 50 : anywhere));
+            const TextPos removed = text.Snap(std::min(lineStart + length, at + static_cast<TextPos>(edits() % 40))) - at;
+            std::u16string inserted = ardelka::tests::RandomEditorText(1, edits).substr(0, edits() % 30);
+            std::replace(inserted.begin(), inserted.end(), u'\r', u' ');
+            std::replace(inserted.begin(), inserted.end(), u'\n', u' ');
+            const TextPos end = text.Replace(at, removed, inserted);
+            ASSERT_EQ(text.LineCount(), 3) << "step " << step;
+            counter.UpdateRowStarts(text, 1, starts, at - lineStart, removed, end - at);
+            ASSERT_EQ(starts, QtRowStarts(LineText(text, 1), font, TMemoRowCounter::TextOption(80, true), width))
+                << "step " << step << ": " << removed << " units at " << at - lineStart << " made " << end - at;
+        }
+    }
+}
+
 // Both editors given the same text and width show the same rows: today's editor through
 // its own interface, the new one through the counter and the row index.
 TEST(MemoRowCounterTest, RowsAgreeWithTodaysEditor)

@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QTextBlock>
 
+#include <algorithm>
 #include <random>
 #include <string>
 
@@ -66,7 +67,10 @@ void ExpectAlike(TMemo& memo, TMemoView& view, std::mt19937& random, const std::
     ASSERT_EQ(view.LineIndex(view.LineFromChar(view.TextLength()) + 1), -1);
 }
 
-void RunScript(bool wrap, unsigned seed);
+// The script's text: random lines, or the same kind of text run into one line long
+// enough to be laid out a chunk at a time.
+enum class Start { kLines, kOneLongLine };
+void RunScript(bool wrap, unsigned seed, Start start = Start::kLines, int steps = 1500);
 
 TEST_P(MemoViewTest, AgreesWithTodaysEditorThroughAnEditScript)
 {
@@ -75,7 +79,14 @@ TEST_P(MemoViewTest, AgreesWithTodaysEditorThroughAnEditScript)
         RunScript(wrap, seed + (wrap ? 0 : 1));
 }
 
-void RunScript(bool wrap, unsigned seed)
+TEST_P(MemoViewTest, AgreesWithTodaysEditorInOneLongLine)
+{
+    const bool wrap = GetParam();
+    for (const unsigned seed : {13u, 33u})
+        RunScript(wrap, seed + (wrap ? 0 : 1), Start::kOneLongLine, 250);
+}
+
+void RunScript(bool wrap, unsigned seed, Start kind, int steps)
 {
     SCOPED_TRACE("seed " + std::to_string(seed));
     TMemo memo;
@@ -85,7 +96,14 @@ void RunScript(bool wrap, unsigned seed)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&memo));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
     std::mt19937 random(seed);
-    const std::u16string start = Script(random, 40);
+    std::u16string start = Script(random, 40);
+    if (kind == Start::kOneLongLine) {
+        while (start.size() < 3 * static_cast<std::size_t>(TMemoRowCounter::kLongLine))
+            start.append(u"\r\n").append(Script(random, 40));
+        // Each CR LF becomes a blank.
+        std::erase(start, u'\n');
+        std::replace(start.begin(), start.end(), u'\r', u' ');
+    }
     memo.SetLinesText(start);
     view.SetLinesText(start);
     ExpectAlike(memo, view, random, "load");
@@ -120,7 +138,7 @@ void RunScript(bool wrap, unsigned seed)
         {"Shift+Home", Qt::Key_Home, Qt::ShiftModifier},
         {"Enter", Qt::Key_Return, {}},
     };
-    for (int step = 0; step < 1500; ++step) {
+    for (int step = 0; step < steps; ++step) {
         const unsigned kind = random() % 10;
         std::string name;
         if (kind < 2) {
