@@ -3,7 +3,8 @@
 // take its place: the same face to the program (one text with CR LF breaks, positions
 // in UTF-16 units of it, displayed rows with word wrap on), but the text is held once,
 // in a TextStore, the rows of every line in a RowIndex, and only the lines in view are
-// laid out (by Qt's QTextLayout, so that they look as they always did).
+// laid out (by Qt's QTextLayout, so that they look as they always did); of a long line
+// only the rows in view and a few around them, cut at its row starts, which are kept.
 //
 // Invariant (what Check walks): the store and the row index hold theirs, the row index
 // counts the store's lines at the current setting, and both ends of the selection are
