@@ -151,8 +151,8 @@ void TMemoRowCounter::RowStartsOf(QStringView line, std::vector<qsizetype>& star
         return;
     }
     starts.assign(1, 0);
-    ScanRows([line](qsizetype from, qsizetype length, std::u16string&) { return line.mid(from, length); },
-             line.size(), 0, starts, [](qsizetype) { return false; });
+    ScanRows([line](qsizetype from, qsizetype length, std::u16string&) { return line.mid(from, length); }, line.size(),
+             0, starts, [](qsizetype) { return false; });
 }
 
 void TMemoRowCounter::RowStartsOf(const TextStore& text, LineNo line, std::vector<qsizetype>& starts) const
@@ -167,8 +167,8 @@ void TMemoRowCounter::RowStartsOf(const TextStore& text, LineNo line, std::vecto
         text.LineEnd(line) - start, 0, starts, [](qsizetype) { return false; });
 }
 
-void TMemoRowCounter::UpdateRowStarts(const TextStore& text, LineNo line, std::vector<qsizetype>& starts,
-                                      qsizetype at, qsizetype removed, qsizetype inserted) const
+void TMemoRowCounter::UpdateRowStarts(const TextStore& text, LineNo line, std::vector<qsizetype>& starts, qsizetype at,
+                                      qsizetype removed, qsizetype inserted) const
 {
     if (starts.empty()) {
         RowStartsOf(text, line, starts);

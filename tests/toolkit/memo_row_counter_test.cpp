@@ -174,24 +174,43 @@ std::u16string LongLine(unsigned seed)
 
 // A long line is wrapped a chunk at a time; its rows are still those of a layout of the
 // whole line.
+// Words of up to a few hundred letters, many longer than a row, which are broken anywhere.
+std::u16string LongWords(unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::u16string line;
+    while (line.size() < 3 * static_cast<std::size_t>(TMemoRowCounter::kLongLine)) {
+        line.append(1 + random() % (random() % 8 == 0 ? 400 : 12), random() % 2 ? u'x' : u'\u00e9');
+        line.append(1 + random() % 2, u' ');
+    }
+    return line;
+}
+
 TEST(MemoRowCounterTest, LongLineRowsAreQtsLayoutOfTheWholeLine)
 {
-    const std::u16string line = LongLine(2026);
-    TextStore text;
-    text.TakeOver(std::u16string(std::u16string(u"before\r\n").append(line).append(u"\r\nafter")));
-    for (const FontCase& f : Fonts()) {
-        for (const qreal width : {700.0, 333.5, 61.0}) {
-            SCOPED_TRACE(std::string(f.name) + " width " + std::to_string(width));
-            TMemoRowCounter counter;
-            counter.SetUp({f.font, width, 80, true}, nullptr);
-            const std::vector<qsizetype> expected =
-                QtRowStarts(line, f.font, TMemoRowCounter::TextOption(80, true), width);
-            std::vector<qsizetype> starts;
-            counter.RowStartsOf(View(line), starts);
-            ASSERT_EQ(starts, expected);
-            counter.RowStartsOf(text, 1, starts);
-            ASSERT_EQ(starts, expected);
-            ASSERT_EQ(counter.RowsOf(View(line)), static_cast<int>(expected.size()));
+    struct LineCase {
+        const char* name;
+        std::u16string line;
+    };
+    const LineCase lines[] = {{"random text", LongLine(2026)}, {"words longer than a row", LongWords(9)}};
+    for (const LineCase& c : lines) {
+        const std::u16string& line = c.line;
+        TextStore text;
+        text.TakeOver(std::u16string(std::u16string(u"before\r\n").append(line).append(u"\r\nafter")));
+        for (const FontCase& f : Fonts()) {
+            for (const qreal width : {700.0, 333.5, 61.0}) {
+                SCOPED_TRACE(std::string(c.name) + ", " + f.name + " width " + std::to_string(width));
+                TMemoRowCounter counter;
+                counter.SetUp({f.font, width, 80, true}, nullptr);
+                const std::vector<qsizetype> expected =
+                    QtRowStarts(line, f.font, TMemoRowCounter::TextOption(80, true), width);
+                std::vector<qsizetype> starts;
+                counter.RowStartsOf(View(line), starts);
+                ASSERT_EQ(starts, expected);
+                counter.RowStartsOf(text, 1, starts);
+                ASSERT_EQ(starts, expected);
+                ASSERT_EQ(counter.RowsOf(View(line)), static_cast<int>(expected.size()));
+            }
         }
     }
 }
@@ -215,8 +234,12 @@ TEST(MemoRowCounterTest, EditsInsideALongLineUpdateItsRowStarts)
             const TextPos length = text.LineEnd(1) - lineStart;
             // Near the start, the end, or anywhere; a word, a blank, or a cut.
             const TextPos anywhere = static_cast<TextPos>(edits() % (length + 1));
-            const TextPos at = text.Snap(lineStart + (step % 3 == 0 ? anywhere % 50 : step % 3 == 1 ? length - anywhere % 50 : anywhere));
-            const TextPos removed = text.Snap(std::min(lineStart + length, at + static_cast<TextPos>(edits() % 40))) - at;
+            const TextPos at = text.Snap(lineStart +
+                                         (step % 3 == 0       ? anywhere % 50
+                                              : step % 3 == 1 ? length - anywhere % 50
+                                                              : anywhere));
+            const TextPos removed =
+                text.Snap(std::min(lineStart + length, at + static_cast<TextPos>(edits() % 40))) - at;
             std::u16string inserted = ardelka::tests::RandomEditorText(1, edits).substr(0, edits() % 30);
             std::replace(inserted.begin(), inserted.end(), u'\r', u' ');
             std::replace(inserted.begin(), inserted.end(), u'\n', u' ');
