@@ -3,6 +3,7 @@
 #include "MemoAdvances.h"
 #include "MemoLayout.h"
 #include "MemoRows.h"
+#include "Notify.h"
 #include "Simd.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -30,24 +31,6 @@
 #include "Application.h"
 
 namespace {
-
-// The notifications run the program's handlers from inside Qt's event handling, as
-// the menu and the actions do: an error there ends in the error box here, and the
-// editor goes on, so that it never unwinds through Qt's own frames.
-template <class Handler, class... Args>
-void Notify(const Handler& handler, Args&&... args)
-{
-    if (!handler)
-        return;
-    try {
-        handler(std::forward<Args>(args)...);
-    } catch (...) {
-        if (TApplication* app = TApplication::Instance())
-            app->ShowException(std::current_exception());
-        else
-            throw;
-    }
-}
 
 // What the row counts of a laid-out document depend on.
 struct RowKey {

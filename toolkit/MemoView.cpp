@@ -1,4 +1,5 @@
 #include "MemoView.h"
+#include "Notify.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -77,8 +78,7 @@ void TMemoView::SetLinesText(std::u16string&& crlfText)
     Recount();
     EnsureCaretVisible();
     modified_ = true;
-    if (OnChange)
-        OnChange();
+    Notify(OnChange);
 }
 
 void TMemoView::Clear()
@@ -167,8 +167,7 @@ void TMemoView::Edit(TextPos from, TextPos to, std::u16string_view text)
     UpdateScrollBars();
     EnsureCaretVisible();
     RestartBlink();
-    if (OnChange)
-        OnChange();
+    Notify(OnChange);
 }
 
 std::u16string TMemoView::LineText(LineNo line) const
@@ -716,8 +715,8 @@ void TMemoView::keyPressEvent(QKeyEvent* event)
 void TMemoView::keyReleaseEvent(QKeyEvent* event)
 {
     QAbstractScrollArea::keyReleaseEvent(event);
-    if (!event->isAutoRepeat() && OnKeyUp)
-        OnKeyUp(event->key(), event->modifiers());
+    if (!event->isAutoRepeat())
+        Notify(OnKeyUp, event->key(), event->modifiers());
 }
 
 // --- mouse ----------------------------------------------------------------------
@@ -776,9 +775,8 @@ void TMemoView::mouseReleaseEvent(QMouseEvent* event)
     if (event->button() == Qt::LeftButton)
         selecting_ = false;
     QAbstractScrollArea::mouseReleaseEvent(event);
-    if (OnMouseUp)
-        OnMouseUp(event->button(), event->modifiers(), event->position().toPoint().x(),
-                  event->position().toPoint().y());
+    const QPoint at = event->position().toPoint();
+    Notify(OnMouseUp, event->button(), event->modifiers(), at.x(), at.y());
 }
 
 // --- invariant ------------------------------------------------------------------

@@ -473,18 +473,22 @@ TEST_F(MemoTest, ContextMenuCommandIsDoneBeforeMouseUpWhichRunsOnce)
 // An editor whose event handlers a test calls straight, without Qt's delivery and
 // so without the application's last-resort catch around them: an error that got
 // past the editor would reach the test.
-class BareMemo : public TMemo {
+template <class Editor>
+class BareEditor : public Editor {
 public:
-    using TMemo::keyReleaseEvent;
-    using TMemo::mouseReleaseEvent;
+    using Editor::keyReleaseEvent;
+    using Editor::mouseReleaseEvent;
 };
+template <class Editor>
+class MemoNotifications : public ::testing::Test {};
+TYPED_TEST_SUITE(MemoNotifications, Editors, EditorNames);
 
-TEST(MemoNotifications, AnErrorInAHandlerEndsInTheErrorBoxAndTheEditorGoesOn)
+TYPED_TEST(MemoNotifications, AnErrorInAHandlerEndsInTheErrorBoxAndTheEditorGoesOn)
 {
     auto owned = std::make_unique<TScriptedDialogs>();
     TScriptedDialogs& dialogs = *owned;
     TApplication::Instance()->SetDialogs(std::move(owned));
-    BareMemo memo;
+    BareEditor<TypeParam> memo;
     memo.resize(320, 200);
     memo.show();
     memo.activateWindow();
