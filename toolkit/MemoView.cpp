@@ -74,6 +74,7 @@ void TMemoView::SetLinesText(std::u16string&& crlfText)
     std::u16string buffer;
     buffer.swap(crlfText); // taken over: freed with the store's old text, never held twice
     text_.TakeOver(std::move(buffer));
+    undo_.Clear();
     anchor_ = caret_ = text_.Length();
     Recount();
     EnsureCaretVisible();
@@ -84,6 +85,7 @@ void TMemoView::SetLinesText(std::u16string&& crlfText)
 void TMemoView::Clear()
 {
     text_.Clear();
+    undo_.Clear();
     anchor_ = caret_ = 0;
     Recount();
     EnsureCaretVisible();
@@ -98,7 +100,20 @@ void TMemoView::SetSel(long long start, long long length)
     RestartBlink();
 }
 
-void TMemoView::ReplaceSel(std::u16string_view text, bool) { Edit(SelStart(), SelStart() + SelLength(), text); }
+void TMemoView::ReplaceSel(std::u16string_view text, bool canUndo)
+{
+    if (!canUndo)
+        undo_.Clear();
+    Edit(SelStart(), SelStart() + SelLength(), text, canUndo ? std::optional(TMemoUndo::Kind::Paste) : std::nullopt);
+}
+
+void TMemoView::Undo()
+{
+    if (!undo_.CanUndo())
+        return;
+    const TMemoUndo::Step step = undo_.Take();
+    Edit(step.pos, step.pos + static_cast<TextPos>(step.inserted.size()), step.removed, std::nullopt);
+}
 
 void TMemoView::SelectAll()
 {
@@ -127,14 +142,15 @@ void TMemoView::PasteFromClipboard()
 {
     const QString text = QApplication::clipboard()->text();
     if (!text.isEmpty())
-        ReplaceSel(
+        Edit(
+            SelStart(), SelStart() + SelLength(),
             std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())),
-            true);
+            TMemoUndo::Kind::Paste);
 }
 
 void TMemoView::ClearSelection() { Edit(SelStart(), SelStart() + SelLength(), {}); }
 
-void TMemoView::Edit(TextPos from, TextPos to, std::u16string_view text)
+void TMemoView::Edit(TextPos from, TextPos to, std::u16string_view text, std::optional<TMemoUndo::Kind> undo)
 {
     from = text_.Snap(from);
     to = text_.Snap(to);
@@ -146,7 +162,10 @@ void TMemoView::Edit(TextPos from, TextPos to, std::u16string_view text)
     const LineNo first = text_.LineFromPosition(from);
     const LineNo removed = text_.LineFromPosition(to) - first + 1;
     const TextPos lineStart = text_.LineStart(first);
+    const std::u16string removedText = !undo ? std::u16string() : text_.Range(from, to - from);
     const TextPos end = text_.Replace(from, to - from, text);
+    if (undo) // the store's own breaks, so that an undo restores them exactly
+        undo_.Record(from, removedText, text_.Range(from, end - from), *undo);
     const LineNo inserted = text_.LineFromPosition(end) - first + 1;
     if (first == longLine_ && removed == 1 && inserted == 1) {
         // Inside the long line: its rows change from the edited row on, and mostly
@@ -337,6 +356,7 @@ void TMemoView::SetWordWrap(bool value)
     if (value == wrap_)
         return;
     wrap_ = value;
+    undo_.Clear(); // a switch stands for rebuilding the control: the history goes with it
     horizontalScrollBar()->setValue(0);
     Recount();
     EnsureCaretVisible();
@@ -344,6 +364,8 @@ void TMemoView::SetWordWrap(bool value)
 
 void TMemoView::SetScrollBars(TScrollStyle value)
 {
+    if (value != scrollBars_)
+        undo_.Clear(); // as a wrap switch
     scrollBars_ = value;
     const bool vertical = value == TScrollStyle::ssVertical || value == TScrollStyle::ssBoth;
     const bool horizontal = value == TScrollStyle::ssHorizontal || value == TScrollStyle::ssBoth;
@@ -629,6 +651,10 @@ void TMemoView::keyPressEvent(QKeyEvent* event)
         CutToClipboard();
         return;
     }
+    if (event == QKeySequence::Undo) {
+        Undo();
+        return;
+    }
     if (event == QKeySequence::Paste) {
         PasteFromClipboard();
         return;
@@ -689,14 +715,16 @@ void TMemoView::keyPressEvent(QKeyEvent* event)
         if (!control && from > 0 && IsLowSurrogate(text_.CharAt(from)) && IsHighSurrogate(text_.CharAt(from - 1)))
             --from;
         if (from >= 0)
-            Edit(from, caret_, {}); // a break's LF snaps back to its CR
+            Edit(from, caret_, {},
+                 control ? TMemoUndo::Kind::Whole : TMemoUndo::Kind::Removal); // a break's LF snaps back to its CR
         return;
     }
     case Qt::Key_Delete:
         if (selected)
             Edit(selFrom, selTo, {});
         else
-            Edit(caret_, NextPosition(caret_, control), {});
+            Edit(caret_, NextPosition(caret_, control), {},
+                 control ? TMemoUndo::Kind::Whole : TMemoUndo::Kind::Removal);
         return;
     case Qt::Key_Return:
     case Qt::Key_Enter: Edit(selFrom, selTo, u"\r\n"); return;
@@ -706,7 +734,8 @@ void TMemoView::keyPressEvent(QKeyEvent* event)
     if (IsTyped(typed) && !(control && !(event->modifiers() & Qt::AltModifier))) {
         Edit(selFrom, selTo,
              std::u16string_view(reinterpret_cast<const char16_t*>(typed.utf16()),
-                                 static_cast<std::size_t>(typed.size())));
+                                 static_cast<std::size_t>(typed.size())),
+             TMemoUndo::Kind::Typing);
         return;
     }
     QAbstractScrollArea::keyPressEvent(event);
@@ -795,6 +824,8 @@ std::string TMemoView::Check() const
         if (rows_.RowsOf(longLine_) != static_cast<RowNo>(fresh.size()))
             return "the long line " + std::to_string(longLine_) + " is counted in other rows than it has";
     }
+    if (std::string broken = undo_.Check(); !broken.empty())
+        return "undo: " + broken;
     if (anchor_ != text_.Snap(anchor_) || caret_ != text_.Snap(caret_))
         return "the selection " + std::to_string(anchor_) + ".." + std::to_string(caret_) + " is not snapped";
     return {};

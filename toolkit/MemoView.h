@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -22,6 +23,7 @@
 #include "Dialogs.h"
 #include "Memo.h"
 #include "MemoRowCounter.h"
+#include "MemoUndo.h"
 #include "RowIndex.h"
 #include "TextStore.h"
 
@@ -58,8 +60,8 @@ public:
     void SetSel(long long start, long long length = 0);
     void SetSelStart(long long start) { SetSel(start, 0); }
     std::u16string SelText() const { return text_.Range(SelStart(), SelLength()); }
-    // Replaces the selection; the caret ends after the new text. (No undo yet: canUndo
-    // is taken for the same call as TMemo's.)
+    // Replaces the selection; the caret ends after the new text. canUndo false makes it
+    // an edit that cannot be undone, and empties the undo history.
     void ReplaceSel(std::u16string_view text, bool canUndo);
     void SelectAll();
 
@@ -76,6 +78,11 @@ public:
     TCaretPos CaretPos() const;
     // The caret's own position (the moving end of the selection).
     long long CaretPosition() const { return caret_; }
+
+    // As TMemo: one step at a time, the caret after the restored text; an undo is a
+    // change (modified set, OnChange raised). Ctrl+Z does the same.
+    bool CanUndo() const { return undo_.CanUndo(); }
+    void Undo();
 
     bool Modified() const { return modified_; }
     void SetModified(bool value) { modified_ = value; }
@@ -150,8 +157,10 @@ private:
     void ForEachVisibleLine(F&& f) const;
     ardelka::TextPos PositionAt(QPoint point) const;
 
-    // Replaces [from, to) by text: the rows of the touched lines recounted, the caret after it.
-    void Edit(ardelka::TextPos from, ardelka::TextPos to, std::u16string_view text);
+    // Replaces [from, to) by text: the rows of the touched lines recounted, the caret after
+    // it; recorded for undo as that kind of edit, or not at all (nullopt).
+    void Edit(ardelka::TextPos from, ardelka::TextPos to, std::u16string_view text,
+              std::optional<TMemoUndo::Kind> undo = TMemoUndo::Kind::Whole);
     // Moves the caret, the anchor with it unless extending.
     void MoveCaret(ardelka::TextPos pos, bool extend);
     ardelka::TextPos NextPosition(ardelka::TextPos pos, bool words) const;
@@ -167,6 +176,7 @@ private:
     ardelka::TextStore text_;
     ardelka::RowIndex rows_;
     TMemoRowCounter counter_;
+    TMemoUndo undo_;
     // The selection: anchor_ stays, caret_ moves; both always snapped.
     ardelka::TextPos anchor_ = 0;
     ardelka::TextPos caret_ = 0;

@@ -16,6 +16,7 @@
 #include <stdexcept>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 #include "Application.h"
 #include "Memo.h"
@@ -75,10 +76,6 @@ protected:
     long long CrLf(int position) { return position + memo.document()->findBlock(position).blockNumber(); }
 };
 
-// The view has no undo yet.
-template <class Editor>
-constexpr bool kHasUndo = std::is_same_v<Editor, TMemo>;
-
 std::u16string Words(int count)
 {
     std::u16string text;
@@ -131,9 +128,7 @@ TYPED_TEST(EditorTest, LinesTextRoundTripsAndLeavesTheCaretAtTheEnd)
         EXPECT_EQ(memo.IsEmpty(), text.empty());
         EXPECT_EQ(memo.SelStart(), static_cast<long long>(text.size()));
         EXPECT_EQ(memo.SelLength(), 0);
-        if constexpr (kHasUndo<TypeParam>) {
-            EXPECT_FALSE(memo.CanUndo());
-        }
+        EXPECT_FALSE(memo.CanUndo());
     }
 }
 
@@ -252,16 +247,152 @@ TYPED_TEST(EditorTest, ReplaceSelWithAndWithoutUndo)
     memo.ReplaceSel(u"X\r\nY", true);
     EXPECT_EQ(memo.Text(), u"abX\r\nYef");
     EXPECT_EQ(memo.SelStart(), 6);
-    if constexpr (kHasUndo<TypeParam>) {
-        EXPECT_TRUE(memo.CanUndo());
-    }
+    EXPECT_TRUE(memo.CanUndo());
 
     memo.SetSel(0, 1);
     memo.ReplaceSel(u"12:00", false);
     EXPECT_EQ(memo.Text(), u"12:00bX\r\nYef");
     EXPECT_EQ(memo.SelStart(), 5);
     EXPECT_EQ(memo.SelLength(), 0);
-    if constexpr (kHasUndo<TypeParam>) {
+    EXPECT_FALSE(memo.CanUndo());
+}
+
+// The undo history groups edits as the editor always has: consecutive typing is one
+// step, every other edit a step of its own; each undo is a change and leaves the
+// modified flag set.
+TYPED_TEST(EditorTest, UndoGroupsEditsAsToday)
+{
+    auto& memo = this->memo;
+    const auto key = [&](Qt::Key k, Qt::KeyboardModifiers modifiers = {}) { QTest::keyClick(&memo, k, modifiers); };
+    const auto type = [&](const char* text) { QTest::keyClicks(&memo, QString::fromUtf8(text)); };
+    const struct Row {
+        const char* name;
+        const char16_t* start;
+        long long selStart, selLength;
+        std::function<void()> edit;
+        std::vector<std::u16string> afterEachUndo; // the text after the first undo, the second, ...
+    } rows[] = {
+        {"typing with blanks is one step", u"", 0, 0, [&] { type("ab cd e"); }, {u""}},
+        {"Enter is a step of its own",
+         u"",
+         0,
+         0,
+         [&] {
+             type("ab");
+             key(Qt::Key_Return);
+             type("cd");
+         },
+         {u"ab\r\n", u"ab", u""}},
+        {"consecutive Backspaces are one step",
+         u"abcd",
+         4,
+         0,
+         [&] {
+             key(Qt::Key_Backspace);
+             key(Qt::Key_Backspace);
+         },
+         {u"abcd"}},
+        {"a Backspace over a break is a step of its own",
+         u"ab\r\ncd",
+         8,
+         0,
+         [&] {
+             for (int i = 0; i < 4; ++i)
+                 key(Qt::Key_Backspace);
+         },
+         {u"ab", u"ab\r\n", u"ab\r\ncd"}},
+        {"consecutive Deletes are one step, a break a step of its own",
+         u"ab\r\ncd",
+         1,
+         0,
+         [&] {
+             for (int i = 0; i < 3; ++i)
+                 key(Qt::Key_Delete);
+         },
+         {u"acd", u"a\r\ncd", u"ab\r\ncd"}},
+        {"every Ctrl+Backspace is a step",
+         u"ab cd ef",
+         8,
+         0,
+         [&] {
+             key(Qt::Key_Backspace, Qt::ControlModifier);
+             key(Qt::Key_Backspace, Qt::ControlModifier);
+         },
+         {u"ab cd ", u"ab cd ef"}},
+        {"a Backspace of a selection is a step of its own",
+         u"abcdef",
+         2,
+         2,
+         [&] {
+             key(Qt::Key_Backspace);
+             key(Qt::Key_Backspace);
+         },
+         {u"abef", u"abcdef"}},
+        {"typing after a paste joins it",
+         u"",
+         0,
+         0,
+         [&] {
+             type("ab");
+             QApplication::clipboard()->setText(QStringLiteral("cd"));
+             key(Qt::Key_V, Qt::ControlModifier);
+             type("e");
+         },
+         {u"ab", u""}},
+        {"typing over a selection, then on, is one step", u"abcd", 1, 2, [&] { type("xy"); }, {u"abcd"}},
+        {"typing somewhere else starts a step",
+         u"",
+         0,
+         0,
+         [&] {
+             type("ab");
+             key(Qt::Key_Home);
+             type("x");
+         },
+         {u"ab", u""}},
+        {"ReplaceSel is a step, typing after it another",
+         u"",
+         0,
+         0,
+         [&] {
+             type("ab");
+             memo.ReplaceSel(u"c\r\nd", true);
+             type("e");
+         },
+         {u"abc\r\nd", u"ab", u""}},
+        {"cut and paste are a step each",
+         u"abcd",
+         0,
+         2,
+         [&] {
+             key(Qt::Key_X, Qt::ControlModifier);
+             key(Qt::Key_End);
+             key(Qt::Key_V, Qt::ControlModifier);
+         },
+         {u"cd", u"abcd"}},
+        {"ReplaceSel that cannot be undone empties the history",
+         u"",
+         0,
+         0,
+         [&] {
+             type("ab");
+             memo.ReplaceSel(u"c", false);
+             type("d");
+         },
+         {u"abc"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        memo.SetLinesText(row.start);
+        memo.SetSel(row.selStart, row.selLength);
+        row.edit();
+        memo.SetModified(false);
+        for (const std::u16string& expected : row.afterEachUndo) {
+            ASSERT_TRUE(memo.CanUndo());
+            memo.Undo();
+            EXPECT_EQ(memo.Text(), expected);
+            EXPECT_TRUE(memo.Modified());
+        }
         EXPECT_FALSE(memo.CanUndo());
     }
 }
@@ -281,15 +412,13 @@ TYPED_TEST(EditorTest, EveryChangeSetsTheFlagBeforeItsNotification)
     EXPECT_EQ(changes, 3);
     EXPECT_TRUE(memo.Modified());
 
-    if constexpr (kHasUndo<TypeParam>) {
-        memo.SetModified(false);
-        while (memo.CanUndo())
-            memo.Undo();
-        EXPECT_TRUE(memo.IsEmpty());
-        EXPECT_TRUE(memo.Modified()); // undoing everything is a change too
-        EXPECT_GE(changes, 4);
-        EXPECT_EQ(seenUnmodified, 0);
-    }
+    memo.SetModified(false);
+    while (memo.CanUndo())
+        memo.Undo();
+    EXPECT_TRUE(memo.IsEmpty());
+    EXPECT_TRUE(memo.Modified()); // undoing everything is a change too
+    EXPECT_GE(changes, 4);
+    EXPECT_EQ(seenUnmodified, 0);
 
     memo.SetLinesText(u"x\r\n");
     EXPECT_TRUE(memo.Modified());
@@ -320,16 +449,12 @@ TYPED_TEST(EditorTest, ClearRaisesNoChangeAndEmptiesUndo)
 {
     auto& memo = this->memo;
     QTest::keyClicks(&memo, QStringLiteral("abc"));
-    if constexpr (kHasUndo<TypeParam>) {
-        ASSERT_TRUE(memo.CanUndo());
-    }
+    ASSERT_TRUE(memo.CanUndo());
     int changes = 0;
     memo.OnChange = [&] { ++changes; };
     memo.Clear();
     EXPECT_TRUE(memo.IsEmpty());
-    if constexpr (kHasUndo<TypeParam>) {
-        EXPECT_FALSE(memo.CanUndo());
-    }
+    EXPECT_FALSE(memo.CanUndo());
     EXPECT_EQ(changes, 0);
 }
 
@@ -350,15 +475,13 @@ TYPED_TEST(EditorTest, WrapSwitchKeepsEverythingButUndo)
     EXPECT_EQ(memo.SelStart(), 7);
     EXPECT_EQ(memo.SelLength(), 8);
     EXPECT_EQ(memo.LineFromChar(-1), 0); // the caret end stays the caret end
-    if constexpr (kHasUndo<TypeParam>) {
+    if constexpr (std::is_same_v<TypeParam, TMemo>) {
         EXPECT_EQ(memo.textCursor().position(), 7);
     }
     EXPECT_TRUE(memo.Modified());
     EXPECT_TRUE(memo.hasFocus());
     EXPECT_EQ(memo.Font(), font);
-    if constexpr (kHasUndo<TypeParam>) {
-        EXPECT_FALSE(memo.CanUndo());
-    }
+    EXPECT_FALSE(memo.CanUndo());
     EXPECT_EQ(changes, 0);
     EXPECT_FALSE(memo.WordWrap());
     EXPECT_EQ(memo.ScrollBars(), TScrollStyle::ssBoth);

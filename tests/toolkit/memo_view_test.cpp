@@ -138,8 +138,9 @@ void RunScript(bool wrap, unsigned seed, Start kind, int steps)
         {"Shift+Home", Qt::Key_Home, Qt::ShiftModifier},
         {"Enter", Qt::Key_Return, {}},
     };
+    int undoneAt = -1; // the document's revision after the last undo
     for (int step = 0; step < steps; ++step) {
-        const unsigned kind = random() % 10;
+        const unsigned kind = random() % 11;
         std::string name;
         if (kind < 2) {
             const long long from = static_cast<long long>(random() % (memo.TextLength() + 1));
@@ -158,11 +159,17 @@ void RunScript(bool wrap, unsigned seed, Start kind, int steps)
             Type(&view, typed);
             name = "typed " + typed.toStdString();
         } else if (kind < 9) {
-            const Key& key = keys[random() % std::size(keys)];
-            QTest::keyClick(&memo, key.key, key.modifiers);
-            QTest::keyClick(&view, key.key, key.modifiers);
-            name = key.name;
-        } else {
+            const Key* key = &keys[random() % std::size(keys)];
+            // Today's editor joins a Backspace or Delete right after an undo to the step
+            // under it only where the characters sit next to each other in Qt's own
+            // buffer, which the view does not copy: the script moves instead.
+            const bool removal = (key->key == Qt::Key_Backspace || key->key == Qt::Key_Delete) && !key->modifiers;
+            if (removal && memo.document()->revision() == undoneAt)
+                key = &keys[0];
+            QTest::keyClick(&memo, key->key, key->modifiers);
+            QTest::keyClick(&view, key->key, key->modifiers);
+            name = key->name;
+        } else if (kind < 10) {
             const int width = 200 + static_cast<int>(random() % 300);
             memo.resize(width, 240);
             view.resize(width, 240);
@@ -175,6 +182,12 @@ void RunScript(bool wrap, unsigned seed, Start kind, int steps)
             memo.SetSel(anchor, position - anchor);
             view.SetSel(anchor, position - anchor);
             name = "width " + std::to_string(width);
+        } else {
+            QTest::keyClick(&memo, Qt::Key_Z, Qt::ControlModifier);
+            QTest::keyClick(&view, Qt::Key_Z, Qt::ControlModifier);
+            ASSERT_EQ(view.CanUndo(), memo.CanUndo());
+            undoneAt = memo.document()->revision();
+            name = "Ctrl+Z";
         }
         ExpectAlike(memo, view, random, "step " + std::to_string(step) + ": " + name);
         if (::testing::Test::HasFatalFailure())

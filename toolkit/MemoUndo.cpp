@@ -1,0 +1,78 @@
+#include "MemoUndo.h"
+
+#include <utility>
+
+namespace {
+
+bool HoldsBreak(std::u16string_view text) { return text.find_first_of(u"\r\n") != std::u16string_view::npos; }
+
+using Kind = TMemoUndo::Kind;
+
+// What may join a step of this kind and contents.
+Kind JoinedBy(std::u16string_view removed, std::u16string_view inserted, Kind kind)
+{
+    switch (kind) {
+    case Kind::Typing:
+    case Kind::Paste: return !HoldsBreak(inserted) ? Kind::Typing : Kind::Whole;
+    case Kind::Removal: return inserted.empty() && !HoldsBreak(removed) ? kind : Kind::Whole;
+    case Kind::Whole: break;
+    }
+    return Kind::Whole;
+}
+
+ardelka::TextPos Size(const std::u16string& text) { return static_cast<ardelka::TextPos>(text.size()); }
+
+} // namespace
+
+void TMemoUndo::Record(ardelka::TextPos pos, std::u16string_view removed, std::u16string_view inserted, Kind kind)
+{
+    if (removed.empty() && inserted.empty())
+        return;
+    const Kind joins = JoinedBy(removed, inserted, kind);
+    if (!steps_.empty() && kind != Kind::Paste && joins != Kind::Whole && steps_.back().joins == joins) {
+        Step& last = steps_.back();
+        if (joins == Kind::Typing && removed.empty() && last.pos + Size(last.inserted) == pos) {
+            last.inserted += inserted;
+            return;
+        }
+        if (joins == Kind::Removal && pos + static_cast<ardelka::TextPos>(removed.size()) == last.pos) {
+            last.removed.insert(0, removed); // a Backspace
+            last.pos = pos;
+            return;
+        }
+        if (joins == Kind::Removal && last.pos == pos) {
+            last.removed += removed; // a Delete
+            return;
+        }
+    }
+    steps_.push_back({pos, std::u16string(removed), std::u16string(inserted), joins});
+}
+
+TMemoUndo::Step TMemoUndo::Take()
+{
+    if (steps_.empty())
+        return {};
+    Step step = std::move(steps_.back());
+    steps_.pop_back();
+    // Typing after an undo starts a step of its own; a removal still joins the step under it.
+    if (!steps_.empty() && steps_.back().joins == Kind::Typing)
+        steps_.back().joins = Kind::Whole;
+    return step;
+}
+
+std::string TMemoUndo::Check() const
+{
+    for (std::size_t i = 0; i < steps_.size(); ++i) {
+        const Step& step = steps_[i];
+        const std::string name = "step " + std::to_string(i);
+        if (step.pos < 0)
+            return name + " starts before the text";
+        if (step.removed.empty() && step.inserted.empty())
+            return name + " changes nothing";
+        if (step.joins == Kind::Paste)
+            return name + " is joined as a paste";
+        if (step.joins != Kind::Whole && JoinedBy(step.removed, step.inserted, step.joins) != step.joins)
+            return name + " is joined as what it is not";
+    }
+    return {};
+}

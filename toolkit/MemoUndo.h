@@ -1,0 +1,52 @@
+#pragma once
+// The editor's undo history: the edits of its text, oldest first, each kept as what it
+// removed and what it put in its place, so that undoing one puts the removed text back.
+// Grouped as the editor has always grouped them: consecutive typing (blanks included)
+// is one step, and so are consecutive Backspaces and Deletes next to each other, as
+// long as none of them takes a line break; typing right after a paste, a replaced selection or
+// typing over a selection joins that step (unless it put in a line break). Every other
+// edit (a line break, a Ctrl+Backspace, a cut) is a step of its own.
+// No depth limit. Qt-free.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "TextPositions.h"
+
+class TMemoUndo {
+public:
+    // What an edit was, for joining it to the step before.
+    enum class Kind {
+        Whole,   // a step of its own, nothing joins it
+        Typing,  // text typed at the caret; without a selection it joins typing that ends where it begins
+        Paste,   // a paste or a replaced selection: a step of its own that typing right after it joins
+        Removal, // a Backspace or a Delete of one character; joins removals next to it
+    };
+    // One edit: [pos, pos + removed.size()) held removed, and now holds inserted.
+    struct Step {
+        ardelka::TextPos pos = 0;
+        std::u16string removed;
+        std::u16string inserted;
+        // What may join this step: Typing, Removal, or Whole for nothing.
+        Kind joins = Kind::Whole;
+    };
+
+    // Records an edit. A kind that does not fit the edit (typing that replaced a
+    // selection, a Backspace that took a line break) makes it a step of its own. An
+    // edit that changes nothing is not recorded.
+    void Record(ardelka::TextPos pos, std::u16string_view removed, std::u16string_view inserted, Kind kind);
+    bool CanUndo() const { return !steps_.empty(); }
+    // Takes the newest step off the history; an empty step when there is none. Typing
+    // no longer joins the step under it; a removal still does.
+    Step Take();
+    void Clear() { steps_.clear(); }
+    std::size_t Depth() const { return steps_.size(); }
+
+    // Empty when the invariant holds (no step is empty; a step typing joins holds no line
+    // break; a step removals join inserted nothing and took no line break), otherwise the
+    // first broken step.
+    std::string Check() const;
+
+private:
+    std::vector<Step> steps_;
+};
