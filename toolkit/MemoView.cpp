@@ -44,6 +44,13 @@ bool IsTyped(const QString& text)
     return true;
 }
 
+// The characters that end a word for a double-click besides blanks, as Qt's own editor has them.
+bool IsWordSeparator(QChar c)
+{
+    static constexpr std::u16string_view kSeparators = u".,?!@#$:;-<>[](){}=/+%&^*'\"`~|\\";
+    return kSeparators.find(c.unicode()) != std::u16string_view::npos;
+}
+
 } // namespace
 
 TMemoView::TMemoView(QWidget* parent) : QAbstractScrollArea(parent)
@@ -782,6 +789,48 @@ void TMemoView::mousePressEvent(QMouseEvent* event)
     wantedX_ = -1;
     selecting_ = true;
     MoveCaret(PositionAt(event->position().toPoint()), event->modifiers() & Qt::ShiftModifier);
+}
+
+void TMemoView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QAbstractScrollArea::mouseDoubleClickEvent(event);
+        return;
+    }
+    SettleRows();
+    wantedX_ = -1;
+    const TextPos at = PositionAt(event->position().toPoint());
+    MoveCaret(at, false);
+    const LineNo line = text_.LineFromPosition(at);
+    if (text_.LineStart(line) == text_.LineEnd(line))
+        return; // an empty line selects nothing
+    const auto [start, end] = WordAt(at);
+    anchor_ = start;
+    MoveCaret(end, true);
+}
+
+std::pair<TextPos, TextPos> TMemoView::WordAt(TextPos pos) const
+{
+    const LineNo line = text_.LineFromPosition(pos);
+    const TextPos lineStart = text_.LineStart(line);
+    const std::u16string text = LineText(line);
+    const int length = static_cast<int>(text.size());
+    const auto blank = [&](int i) { return QChar(text[static_cast<std::size_t>(i)]).isSpace(); };
+    const auto separator = [&](int i) { return IsWordSeparator(QChar(text[static_cast<std::size_t>(i)])); };
+    int at = static_cast<int>(pos - lineStart);
+    // The start: back to where the word begins, unless the caret ends the line after a blank.
+    if (at > 0 && !(at == length && (blank(at - 1) || separator(at - 1))))
+        at = LayoutOf(line).layout->previousCursorPosition(at < length ? at + 1 : at, QTextLayout::SkipWords);
+    const int start = at;
+    // The end: over a run of separators, or over the word up to a blank or a separator.
+    if (at < length && separator(at)) {
+        while (at < length && separator(at))
+            ++at;
+    } else {
+        while (at < length && !blank(at) && !separator(at))
+            ++at;
+    }
+    return {lineStart + start, lineStart + at};
 }
 
 void TMemoView::mouseMoveEvent(QMouseEvent* event)

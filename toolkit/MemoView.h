@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "Dialogs.h"
@@ -113,6 +114,7 @@ protected:
     void keyReleaseEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
@@ -156,6 +158,9 @@ private:
     template <class F>
     void ForEachVisibleLine(F&& f) const;
     ardelka::TextPos PositionAt(QPoint point) const;
+    // The word a double-click at pos selects: [first, second), by the same boundaries as
+    // Qt's own editor (blanks, the separators of IsWordSeparator, the layout's word starts).
+    std::pair<ardelka::TextPos, ardelka::TextPos> WordAt(ardelka::TextPos pos) const;
 
     // Replaces [from, to) by text: the rows of the touched lines recounted, the caret after
     // it; recorded for undo as that kind of edit, or not at all (nullopt).

@@ -282,4 +282,33 @@ TEST(MemoViewMouseTest, ClickPlacesTheCaretAndDragSelects)
     EXPECT_EQ(view.LineFromChar(-1), 2); // the caret at the drag's end
 }
 
+// A double-click selects the same word in both editors wherever it lands on a line.
+TEST(MemoViewMouseTest, DoubleClickSelectsAWordAsTodaysEditor)
+{
+    TMemo memo;
+    TMemoView view;
+    Prepare(memo, true);
+    Prepare(view, true);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&memo));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    const std::u16string line = u"Ardelka; 3.14 kůň-the  (x) a\u00A0b \"quoted\" end.. ";
+    const std::u16string text = line + u"\r\n\r\nnext";
+    memo.SetLinesText(text);
+    view.SetLinesText(text);
+    for (long long pos = 0; pos <= static_cast<long long>(line.size()) + 2; ++pos) {
+        SCOPED_TRACE("position " + std::to_string(pos));
+        memo.SetSel(pos, 0);
+        view.SetSel(pos, 0);
+        QTest::mouseDClick(memo.viewport(), Qt::LeftButton, {}, memo.cursorRect().center());
+        QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, view.cursorRect().center());
+        EXPECT_EQ(view.SelStart(), memo.SelStart());
+        EXPECT_EQ(view.SelLength(), memo.SelLength());
+        EXPECT_EQ(view.CaretPosition(), memo.textCursor().position() + memo.textCursor().block().blockNumber());
+        if (pos == 2) { // inside the first word: all of it
+            EXPECT_EQ(view.SelStart(), 0);
+            EXPECT_EQ(view.SelLength(), 7);
+        }
+    }
+}
+
 } // namespace
