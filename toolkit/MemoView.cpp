@@ -3,14 +3,19 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QFocusEvent>
 #include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyleHints>
 #include <QTextLayout>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -854,7 +859,68 @@ void TMemoView::mouseReleaseEvent(QMouseEvent* event)
         selecting_ = false;
     QAbstractScrollArea::mouseReleaseEvent(event);
     const QPoint at = event->position().toPoint();
-    Notify(OnMouseUp, event->button(), event->modifiers(), at.x(), at.y());
+    if (event->button() != Qt::RightButton || contextMenuPolicy() != Qt::DefaultContextMenu) {
+        Notify(OnMouseUp, event->button(), event->modifiers(), at.x(), at.y());
+        return;
+    }
+    if (swallowRightRelease_) {
+        // The menu opened on the press has already reported this button.
+        swallowRightRelease_ = false;
+        return;
+    }
+    // Where the menu opens on the release, it follows this event; report after it.
+    rightUpPending_ = true;
+    const Qt::KeyboardModifiers shift = event->modifiers();
+    QTimer::singleShot(0, this, [this, shift, at] {
+        if (rightUpPending_ && !inMenu_) {
+            rightUpPending_ = false;
+            Notify(OnMouseUp, Qt::RightButton, shift, at.x(), at.y());
+        }
+    });
+}
+
+// --- context menu ---------------------------------------------------------------
+
+std::unique_ptr<QMenu> TMemoView::CreateContextMenu()
+{
+    auto menu = std::make_unique<QMenu>(this);
+    const bool selected = anchor_ != caret_;
+    const auto add = [&](const char* text, QKeySequence::StandardKey key, const char* name, bool enabled, auto&& run) {
+        QString label = QCoreApplication::translate("QWidgetTextControl", text);
+        if (key != QKeySequence::UnknownKey &&
+            !QCoreApplication::testAttribute(Qt::AA_DontShowShortcutsInContextMenus) &&
+            QGuiApplication::styleHints()->showShortcutsInContextMenus())
+            label += QLatin1Char('\t') + QKeySequence(key).toString(QKeySequence::NativeText);
+        QAction* action = menu->addAction(label, this, run);
+        action->setEnabled(enabled);
+        action->setObjectName(QLatin1String(name));
+    };
+    const QMimeData* pasted = QApplication::clipboard()->mimeData();
+    add("&Undo", QKeySequence::Undo, "edit-undo", CanUndo(), [this] { Undo(); });
+    add("&Redo", QKeySequence::Redo, "edit-redo", false, [] {});
+    menu->addSeparator();
+    add("Cu&t", QKeySequence::Cut, "edit-cut", selected, [this] { CutToClipboard(); });
+    add("&Copy", QKeySequence::Copy, "edit-copy", selected, [this] { CopyToClipboard(); });
+    add("&Paste", QKeySequence::Paste, "edit-paste", pasted && pasted->hasText(), [this] { PasteFromClipboard(); });
+    add("Delete", QKeySequence::UnknownKey, "edit-delete", selected, [this] { ClearSelection(); });
+    menu->addSeparator();
+    add("Select All", QKeySequence::SelectAll, "select-all", !text_.IsEmpty(), [this] { SelectAll(); });
+    return menu;
+}
+
+void TMemoView::contextMenuEvent(QContextMenuEvent* event)
+{
+    std::unique_ptr<QMenu> menu = CreateContextMenu();
+    inMenu_ = true;
+    menu->exec(event->globalPos());
+    inMenu_ = false;
+    menu.reset();
+    event->accept();
+    if (event->reason() != QContextMenuEvent::Mouse)
+        return;
+    rightUpPending_ = false;
+    swallowRightRelease_ = (QGuiApplication::mouseButtons() & Qt::RightButton) != 0;
+    Notify(OnMouseUp, Qt::RightButton, event->modifiers(), event->pos().x(), event->pos().y());
 }
 
 // --- invariant ------------------------------------------------------------------

@@ -28,6 +28,7 @@
 #include "RowIndex.h"
 #include "TextStore.h"
 
+class QMenu;
 class QTextLayout;
 
 class TMemoView : public QAbstractScrollArea {
@@ -95,6 +96,11 @@ public:
     TFont Font() const;
     void SetFont(const TFont& font);
 
+    // The context menu as today's editor has it: Undo, Redo, Cut, Copy, Paste, Delete,
+    // Select All, in Qt's own translations, each enabled as it applies now. The view has
+    // no redo: Redo is always disabled.
+    std::unique_ptr<QMenu> CreateContextMenu();
+
     // Where the caret is drawn, in the viewport.
     QRect cursorRect() const;
 
@@ -115,6 +121,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
@@ -204,6 +211,10 @@ private:
     // Up and Down keep the column the caret had before the first of them.
     qreal wantedX_ = -1;
     bool selecting_ = false;
+    // The right button's mouse-up follows the menu it opened, once: see mouseReleaseEvent.
+    bool inMenu_ = false;
+    bool rightUpPending_ = false;
+    bool swallowRightRelease_ = false;
     bool caretShown_ = true;
     QBasicTimer blink_;
 };

@@ -555,8 +555,9 @@ TEST_F(MemoTest, MouseUpSeesTheNewCaret)
     EXPECT_EQ(seen, 7 + 3);
 }
 
-TEST_F(MemoTest, ContextMenuCommandIsDoneBeforeMouseUpWhichRunsOnce)
+TYPED_TEST(EditorTest, ContextMenuCommandIsDoneBeforeMouseUpWhichRunsOnce)
 {
+    auto& memo = this->memo;
     memo.SetLinesText(u"some text");
     memo.SetSel(0, 0);
     int ups = 0;

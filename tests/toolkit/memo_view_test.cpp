@@ -3,16 +3,25 @@
 // changes, must agree on the text, the selection, the caret's row and every row start.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QImage>
 #include <QKeyEvent>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QMenu>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
+#include <QTranslator>
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "Memo.h"
 #include "MemoView.h"
@@ -280,6 +289,56 @@ TEST(MemoViewMouseTest, ClickPlacesTheCaretAndDragSelects)
     EXPECT_EQ(view.SelStart(), 10);
     EXPECT_EQ(view.SelLength(), 6);
     EXPECT_EQ(view.LineFromChar(-1), 2); // the caret at the drag's end
+}
+
+// The context menu has the entries, texts, shortcuts and states of today's editor's.
+TEST(MemoViewMenuTest, ContextMenuAsTodaysEditor)
+{
+    TMemo memo;
+    TMemoView view;
+    Prepare(memo, true);
+    Prepare(view, true);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    const auto entries = [](QMenu& menu) {
+        std::vector<std::string> seen;
+        for (const QAction* action : menu.actions())
+            seen.push_back(action->isSeparator() ? std::string("---")
+                                                 : action->objectName().toStdString() + " " +
+                                   action->text().toStdString() + " " + (action->isEnabled() ? "on" : "off"));
+        return seen;
+    };
+    const struct Row {
+        const char* name;
+        std::function<void(TMemo&)> toMemo;
+        std::function<void(TMemoView&)> toView;
+    } rows[] = {
+        {"empty, empty clipboard", [](TMemo& m) { m.SetLinesText(u""); }, [](TMemoView& v) { v.SetLinesText(u""); }},
+        {"text, nothing selected", [](TMemo& m) { m.SetLinesText(u"some text"); },
+         [](TMemoView& v) { v.SetLinesText(u"some text"); }},
+        {"selected", [](TMemo& m) { m.SetSel(1, 3); }, [](TMemoView& v) { v.SetSel(1, 3); }},
+        {"after an edit", [](TMemo& m) { m.ReplaceSel(u"x", true); }, [](TMemoView& v) { v.ReplaceSel(u"x", true); }},
+    };
+    // In Czech, from Qt's own translations, as the program shows them.
+    QTranslator czech;
+    ASSERT_TRUE(czech.load(QLocale(QLocale::Czech), QStringLiteral("qtbase"), QStringLiteral("_"),
+                           QLibraryInfo::path(QLibraryInfo::TranslationsPath)));
+    QCoreApplication::installTranslator(&czech);
+    EXPECT_NE(QCoreApplication::translate("QWidgetTextControl", "&Undo"), QStringLiteral("&Undo"));
+    for (const bool clipboard : {false, true}) {
+        if (clipboard)
+            QApplication::clipboard()->setText(QStringLiteral("pasted"));
+        else
+            QApplication::clipboard()->clear();
+        for (const Row& row : rows) {
+            SCOPED_TRACE(std::string(row.name) + (clipboard ? ", text in the clipboard" : ""));
+            row.toMemo(memo);
+            row.toView(view);
+            const std::unique_ptr<QMenu> expected(memo.createStandardContextMenu());
+            const std::unique_ptr<QMenu> menu = view.CreateContextMenu();
+            EXPECT_EQ(entries(*menu), entries(*expected));
+        }
+    }
+    QCoreApplication::removeTranslator(&czech);
 }
 
 // A double-click selects the same word in both editors wherever it lands on a line.
