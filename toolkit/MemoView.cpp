@@ -135,13 +135,15 @@ void TMemoView::SelectAll()
     viewport()->update();
 }
 
-void TMemoView::CopyToClipboard()
+void TMemoView::CopyToClipboard() { CopyTo(QClipboard::Clipboard); }
+
+void TMemoView::CopyTo(QClipboard::Mode mode)
 {
     if (anchor_ == caret_)
         return;
     std::u16string text = SelText();
     text.erase(std::remove(text.begin(), text.end(), u'\r'), text.end()); // every CR is half of a break
-    QApplication::clipboard()->setText(QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())));
+    QApplication::clipboard()->setText(QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())), mode);
 }
 
 void TMemoView::CutToClipboard()
@@ -150,9 +152,11 @@ void TMemoView::CutToClipboard()
     ClearSelection();
 }
 
-void TMemoView::PasteFromClipboard()
+void TMemoView::PasteFromClipboard() { PasteFrom(QClipboard::Clipboard); }
+
+void TMemoView::PasteFrom(QClipboard::Mode mode)
 {
-    const QString text = QApplication::clipboard()->text();
+    const QString text = QApplication::clipboard()->text(mode);
     if (!text.isEmpty())
         Edit(
             SelStart(), SelStart() + SelLength(),
@@ -855,8 +859,16 @@ void TMemoView::mouseMoveEvent(QMouseEvent* event)
 
 void TMemoView::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton)
+    QClipboard* clipboard = QApplication::clipboard();
+    if (event->button() == Qt::LeftButton) {
         selecting_ = false;
+        // The primary selection: what the mouse selected is there to paste elsewhere.
+        if (anchor_ != caret_ && clipboard->supportsSelection())
+            CopyTo(QClipboard::Selection);
+    } else if (event->button() == Qt::MiddleButton && clipboard->supportsSelection()) {
+        MoveCaret(PositionAt(event->position().toPoint()), false);
+        PasteFrom(QClipboard::Selection);
+    }
     QAbstractScrollArea::mouseReleaseEvent(event);
     const QPoint at = event->position().toPoint();
     if (event->button() != Qt::RightButton || contextMenuPolicy() != Qt::DefaultContextMenu) {

@@ -11,6 +11,7 @@
 // positions the store would snap to themselves.
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
+#include <QClipboard>
 
 #include <functional>
 #include <memory>
@@ -173,6 +174,9 @@ private:
     // it; recorded for undo as that kind of edit, or not at all (nullopt).
     void Edit(ardelka::TextPos from, ardelka::TextPos to, std::u16string_view text,
               std::optional<TMemoUndo::Kind> undo = TMemoUndo::Kind::Whole);
+    // The selection to the clipboard or the primary selection, and a paste from either.
+    void CopyTo(QClipboard::Mode mode);
+    void PasteFrom(QClipboard::Mode mode);
     // Moves the caret, the anchor with it unless extending.
     void MoveCaret(ardelka::TextPos pos, bool extend);
     ardelka::TextPos NextPosition(ardelka::TextPos pos, bool words) const;

@@ -341,6 +341,54 @@ TEST(MemoViewMenuTest, ContextMenuAsTodaysEditor)
     QCoreApplication::removeTranslator(&czech);
 }
 
+// The primary selection where the platform has one: a drag copies, the middle button
+// pastes at the click; where it has none, the middle button changes nothing, as in
+// today's editor.
+TEST(MemoViewMouseTest, MiddleButtonPastesThePrimarySelectionAsTodaysEditor)
+{
+    TMemo memo;
+    TMemoView view;
+    Prepare(memo, false);
+    Prepare(view, false);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&memo));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    QClipboard* clipboard = QApplication::clipboard();
+    view.SetLinesText(u"first\r\nsecond");
+    memo.SetLinesText(u"first\r\nsecond");
+    memo.SetSel(0, 0);
+    // Drag over "first" in both.
+    const auto drag = [](QWidget* viewport, QPoint from, QPoint to) {
+        QTest::mousePress(viewport, Qt::LeftButton, {}, from);
+        QMouseEvent move(QEvent::MouseMove, to, viewport->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(viewport, &move);
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, to);
+    };
+    memo.SetSel(5, 0);
+    const QPoint memoEnd = memo.cursorRect().center();
+    view.SetSel(5, 0);
+    const QPoint viewEnd = view.cursorRect().center();
+    memo.SetSel(0, 0);
+    const QPoint memoStart = memo.cursorRect().center();
+    view.SetSel(0, 0);
+    const QPoint viewStart = view.cursorRect().center();
+    if (clipboard->supportsSelection())
+        clipboard->clear(QClipboard::Selection);
+    drag(view.viewport(), viewStart, viewEnd);
+    EXPECT_EQ(view.SelText(), u"first");
+    if (clipboard->supportsSelection()) {
+        EXPECT_EQ(clipboard->text(QClipboard::Selection), QStringLiteral("first"));
+    }
+    drag(memo.viewport(), memoStart, memoEnd);
+    EXPECT_EQ(memo.SelText(), u"first");
+    view.SetSel(view.TextLength(), 0);
+    memo.SetSel(memo.TextLength(), 0);
+    QTest::mouseClick(view.viewport(), Qt::MiddleButton, {}, viewStart);
+    QTest::mouseClick(memo.viewport(), Qt::MiddleButton, {}, memoStart);
+    EXPECT_EQ(view.Text(), memo.Text());
+    EXPECT_EQ(view.Text(), clipboard->supportsSelection() ? u"firstfirst\r\nsecond" : u"first\r\nsecond");
+}
+
 // A double-click selects the same word in both editors wherever it lands on a line.
 TEST(MemoViewMouseTest, DoubleClickSelectsAWordAsTodaysEditor)
 {
