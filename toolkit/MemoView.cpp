@@ -7,6 +7,7 @@
 #include <QFocusEvent>
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
@@ -889,6 +890,46 @@ void TMemoView::mouseReleaseEvent(QMouseEvent* event)
             Notify(OnMouseUp, Qt::RightButton, shift, at.x(), at.y());
         }
     });
+}
+
+// --- input methods ------------------------------------------------------------
+
+void TMemoView::inputMethodEvent(QInputMethodEvent* event)
+{
+    // A composition shows nothing until it is committed; the commit replaces the
+    // selection (or the span the input method names) as typing does.
+    const QString commit = event->commitString();
+    if (commit.isEmpty() && event->replacementLength() == 0) {
+        event->accept();
+        return;
+    }
+    TextPos from = SelStart();
+    TextPos to = SelStart() + SelLength();
+    if (event->replacementLength() > 0 || event->replacementStart() != 0) {
+        from = std::clamp<TextPos>(caret_ + event->replacementStart(), 0, text_.Length());
+        to = std::clamp<TextPos>(from + event->replacementLength(), from, text_.Length());
+    }
+    Edit(
+        from, to,
+        std::u16string_view(reinterpret_cast<const char16_t*>(commit.utf16()), static_cast<std::size_t>(commit.size())),
+        TMemoUndo::Kind::Typing);
+    event->accept();
+}
+
+QVariant TMemoView::inputMethodQuery(Qt::InputMethodQuery query) const
+{
+    const LineNo line = text_.LineFromPosition(caret_);
+    const TextPos lineStart = text_.LineStart(line);
+    switch (query) {
+    case Qt::ImEnabled: return true;
+    case Qt::ImCursorRectangle: return cursorRect();
+    case Qt::ImFont: return font();
+    case Qt::ImCursorPosition: return static_cast<int>(caret_ - lineStart);
+    case Qt::ImAnchorPosition: return static_cast<int>(std::clamp(anchor_, lineStart, text_.LineEnd(line)) - lineStart);
+    case Qt::ImSurroundingText: return QString::fromStdU16String(LineText(line));
+    case Qt::ImCurrentSelection: return QString::fromStdU16String(SelText());
+    default: return QAbstractScrollArea::inputMethodQuery(query);
+    }
 }
 
 // --- context menu ---------------------------------------------------------------

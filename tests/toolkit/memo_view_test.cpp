@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QImage>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -387,6 +388,41 @@ TEST(MemoViewMouseTest, MiddleButtonPastesThePrimarySelectionAsTodaysEditor)
     QTest::mouseClick(memo.viewport(), Qt::MiddleButton, {}, memoStart);
     EXPECT_EQ(view.Text(), memo.Text());
     EXPECT_EQ(view.Text(), clipboard->supportsSelection() ? u"firstfirst\r\nsecond" : u"first\r\nsecond");
+}
+
+// An input method's commit types as a key does: "č" at once, and a dead-key sequence
+// (the caron shown while composing, then "č" committed); both editors alike.
+TEST(MemoViewInputTest, InputMethodCommitsAsTodaysEditor)
+{
+    TMemo memo;
+    TMemoView view;
+    Prepare(memo, false);
+    Prepare(view, false);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    const auto compose = [](QWidget* editor) {
+        QInputMethodEvent direct(QString(), {});
+        direct.setCommitString(QStringLiteral("č"));
+        QApplication::sendEvent(editor, &direct);
+        QInputMethodEvent dead(QStringLiteral("ˇ"), {});
+        QApplication::sendEvent(editor, &dead);
+        QInputMethodEvent done(QString(), {});
+        done.setCommitString(QStringLiteral("č"));
+        QApplication::sendEvent(editor, &done);
+    };
+    memo.SetLinesText(u"ab");
+    view.SetLinesText(u"ab");
+    memo.SetSel(1, 0);
+    view.SetSel(1, 0);
+    compose(&memo);
+    compose(&view);
+    EXPECT_EQ(view.Text(), u"aččb");
+    EXPECT_EQ(view.Text(), memo.Text());
+    EXPECT_EQ(view.SelStart(), memo.SelStart());
+    EXPECT_EQ(view.inputMethodQuery(Qt::ImSurroundingText).toString(), QStringLiteral("aččb"));
+    EXPECT_EQ(view.inputMethodQuery(Qt::ImCursorPosition).toInt(), memo.inputMethodQuery(Qt::ImCursorPosition).toInt());
+    EXPECT_EQ(view.inputMethodQuery(Qt::ImCursorRectangle).toRect(), view.cursorRect());
+    view.Undo();
+    EXPECT_EQ(view.Text(), u"ab"); // typed through the input method: one step
 }
 
 // A double-click selects the same word in both editors wherever it lands on a line.
