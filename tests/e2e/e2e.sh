@@ -56,6 +56,9 @@ status_strip() { # window
   import -window "$1" png:- 2>/dev/null | convert png:- -gravity South -crop 100%x22+0+0 +repage rgb:- | md5sum
 }
 
+# A window that has just been mapped may not take keys yet on a busy machine.
+settle() { sleep 0.5; }
+
 keys() { # window, keys...
   local w=$1; shift
   xdotool windowactivate --sync "$w" 2>/dev/null || xdotool windowfocus --sync "$w"
@@ -174,6 +177,7 @@ search)
   keys "$w" ctrl+Home ctrl+f
   check "Ctrl+F opens the find dialog" wait_for 10 has_window "Najít"
   f=$(window_named "Najít")
+  settle
   keys "$f" t w o Return
   check "Enter finds and the dialog stays" has_window "Najít"
   keys "$f" Escape
@@ -186,6 +190,7 @@ search)
   keys "$w" ctrl+Home ctrl+h
   check "Ctrl+H opens the replace dialog" wait_for 10 has_window "Nahradit"
   r=$(window_named "Nahradit")
+  settle
   keys "$r" o n e alt+h 1 alt+v
   keys "$r" Escape
   check "Esc closes the replace dialog" wait_for 10 no_window "Nahradit"
