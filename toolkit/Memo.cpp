@@ -3,7 +3,7 @@
 #include "MemoAdvances.h"
 #include "MemoLayout.h"
 #include "MemoRows.h"
-#include "Notify.h"
+#include "RunHandler.h"
 #include "Simd.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -87,43 +87,36 @@ const char16_t* FindParagraphSeparator(const char16_t* in, const char16_t* end)
     return in;
 }
 
-// The document's raw text has U+2029 between blocks; the program sees CR LF.
-std::u16string CrLfFromRaw(const QString& raw, qsizetype breaks)
+// The document's raw text has U+2029 between blocks; the program sees CR LF. Writes
+// the text of raw from out on, which has room for twice raw's length; returns the end.
+char16_t* CopyCrLfFromRaw(QStringView raw, char16_t* out)
 {
-    std::u16string result(static_cast<std::size_t>(raw.size() + breaks), u'\0');
-    char16_t* out = result.data();
     const auto* in = reinterpret_cast<const char16_t*>(raw.utf16());
     const char16_t* const end = in + raw.size();
     while (true) {
         const char16_t* separator = FindParagraphSeparator(in, end);
         out = std::copy(in, separator, out);
         if (separator == end)
-            break;
+            return out;
         *out++ = u'\r';
         *out++ = u'\n';
         in = separator + 1;
     }
-    result.resize(static_cast<std::size_t>(out - result.data()));
+}
+
+// The whole text, its size known from the number of breaks.
+std::u16string CrLfFromRaw(const QString& raw, qsizetype breaks)
+{
+    std::u16string result(static_cast<std::size_t>(raw.size() + breaks), u'\0');
+    result.resize(static_cast<std::size_t>(CopyCrLfFromRaw(raw, result.data()) - result.data()));
     return result;
 }
 
 // The same into a buffer that is reused from call to call.
 void AssignCrLfFromRaw(QStringView raw, std::u16string& out)
 {
-    const auto* in = reinterpret_cast<const char16_t*>(raw.utf16());
-    const char16_t* const end = in + raw.size();
     out.resize(static_cast<std::size_t>(raw.size()) * 2);
-    char16_t* put = out.data();
-    while (true) {
-        const char16_t* separator = FindParagraphSeparator(in, end);
-        put = std::copy(in, separator, put);
-        if (separator == end)
-            break;
-        *put++ = u'\r';
-        *put++ = u'\n';
-        in = separator + 1;
-    }
-    out.resize(static_cast<std::size_t>(put - out.data()));
+    out.resize(static_cast<std::size_t>(CopyCrLfFromRaw(raw, out.data()) - out.data()));
 }
 
 } // namespace
@@ -269,7 +262,7 @@ struct TMemo::Impl {
             return;
         changePending = false;
         SettleRange(changeFrom, changeTo);
-        Notify(q->OnChange);
+        RunHandler(q->OnChange);
     }
 
     // The relayout after a width change puts every block back to one row.
@@ -348,7 +341,7 @@ struct TMemo::Impl {
 
     void FireMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, QPoint at)
     {
-        Notify(q->OnMouseUp, button, shift, at.x(), at.y());
+        RunHandler(q->OnMouseUp, button, shift, at.x(), at.y());
     }
 };
 
@@ -432,7 +425,7 @@ void TMemo::SetLinesText(std::u16string&& crlfText)
     if (WordWrap())
         d_->SettleAll(text);
     modified_ = true;
-    Notify(OnChange);
+    RunHandler(OnChange);
 }
 
 void TMemo::Clear()
@@ -577,7 +570,7 @@ void TMemo::keyReleaseEvent(QKeyEvent* event)
     QPlainTextEdit::keyReleaseEvent(event);
     // A held key repeats its press and release; only the real release counts.
     if (!event->isAutoRepeat())
-        Notify(OnKeyUp, event->key(), event->modifiers());
+        RunHandler(OnKeyUp, event->key(), event->modifiers());
 }
 
 void TMemo::mouseReleaseEvent(QMouseEvent* event)

@@ -1,5 +1,5 @@
 #include "MemoView.h"
-#include "Notify.h"
+#include "RunHandler.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -92,7 +92,7 @@ void TMemoView::SetLinesText(std::u16string&& crlfText)
     Recount();
     EnsureCaretVisible();
     modified_ = true;
-    Notify(OnChange);
+    RunHandler(OnChange);
 }
 
 void TMemoView::Clear()
@@ -203,7 +203,7 @@ void TMemoView::Edit(TextPos from, TextPos to, std::u16string_view text, std::op
     UpdateScrollBars();
     EnsureCaretVisible();
     RestartBlink();
-    Notify(OnChange);
+    RunHandler(OnChange);
 }
 
 std::u16string TMemoView::LineText(LineNo line) const
@@ -762,7 +762,7 @@ void TMemoView::keyReleaseEvent(QKeyEvent* event)
 {
     QAbstractScrollArea::keyReleaseEvent(event);
     if (!event->isAutoRepeat())
-        Notify(OnKeyUp, event->key(), event->modifiers());
+        RunHandler(OnKeyUp, event->key(), event->modifiers());
 }
 
 // --- mouse ----------------------------------------------------------------------
@@ -873,7 +873,7 @@ void TMemoView::mouseReleaseEvent(QMouseEvent* event)
     QAbstractScrollArea::mouseReleaseEvent(event);
     const QPoint at = event->position().toPoint();
     if (event->button() != Qt::RightButton || contextMenuPolicy() != Qt::DefaultContextMenu) {
-        Notify(OnMouseUp, event->button(), event->modifiers(), at.x(), at.y());
+        RunHandler(OnMouseUp, event->button(), event->modifiers(), at.x(), at.y());
         return;
     }
     if (swallowRightRelease_) {
@@ -887,7 +887,7 @@ void TMemoView::mouseReleaseEvent(QMouseEvent* event)
     QTimer::singleShot(0, this, [this, shift, at] {
         if (rightUpPending_ && !inMenu_) {
             rightUpPending_ = false;
-            Notify(OnMouseUp, Qt::RightButton, shift, at.x(), at.y());
+            RunHandler(OnMouseUp, Qt::RightButton, shift, at.x(), at.y());
         }
     });
 }
@@ -973,7 +973,7 @@ void TMemoView::contextMenuEvent(QContextMenuEvent* event)
         return;
     rightUpPending_ = false;
     swallowRightRelease_ = (QGuiApplication::mouseButtons() & Qt::RightButton) != 0;
-    Notify(OnMouseUp, Qt::RightButton, event->modifiers(), event->pos().x(), event->pos().y());
+    RunHandler(OnMouseUp, Qt::RightButton, event->modifiers(), event->pos().x(), event->pos().y());
 }
 
 // --- invariant ------------------------------------------------------------------

@@ -1,12 +1,11 @@
 #include "Menus.h"
 
 #include <QMenuBar>
-#include <exception>
 
 #include "Accelerators.h"
 #include "Actions.h"
-#include "Application.h"
 #include "QtText.h"
+#include "RunHandler.h"
 
 // ---------------------------------------------------------------- TMenuItem
 
@@ -79,17 +78,10 @@ void TMenuItem::ActionCheckedChanged(bool oldValue, bool newValue)
 
 namespace {
 
+// A chosen entry is a handler like any other: its error goes to the error box.
 void RunClick(TMenuItem* item)
 {
-    // A chosen entry is a handler like any other: its error goes to the error box.
-    try {
-        item->Click();
-    } catch (...) {
-        if (TApplication* app = TApplication::Instance())
-            app->ShowException(std::current_exception());
-        else
-            throw;
-    }
+    RunHandler([item] { item->Click(); });
 }
 
 TMenuItem* FindIn(const std::vector<std::unique_ptr<TMenuItem>>& items, const auto& matches)
