@@ -2,6 +2,8 @@
 # End-to-end scenarios: the real binary in a virtual X display.
 # Usage: e2e.sh SCENARIO PATH-TO-ARDELKA
 set -u
+# Window titles hold accented letters: xdotool matches them only in a UTF-8 locale.
+export LC_ALL=C.UTF-8
 scenario=$1
 app=$2
 work=$(mktemp -d)
@@ -23,6 +25,7 @@ check() { # description, then a command that must succeed
     failures=$((failures + 1)); echo "FAILED: $what"
     echo "--- program output:"; cat "$work/app.log" 2>/dev/null
     echo "--- windows:"; xdotool search --name . getwindowname %@ 2>/dev/null | head -20
+    for f in "$work"/*.txt; do [ -f "$f" ] && { echo "--- $(basename "$f"):"; od -c "$f" | head -5; }; done
   fi
 }
 
@@ -57,7 +60,7 @@ status_strip() { # window
 }
 
 # A window that has just been mapped may not take keys yet on a busy machine.
-settle() { sleep 0.5; }
+settle() { sleep 1; }
 
 keys() { # window, keys...
   local w=$1; shift
@@ -192,6 +195,7 @@ search)
   r=$(window_named "Nahradit")
   settle
   keys "$r" o n e alt+h 1 alt+v
+  check "Replace All changes the text" wait_for 10 has_window "\\* words.txt - Ardelka"
   keys "$r" Escape
   check "Esc closes the replace dialog" wait_for 10 no_window "Nahradit"
   keys "$w" ctrl+s
