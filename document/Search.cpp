@@ -4,10 +4,13 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cassert>
 #include <cstdint>
 #include <memory>
 #include <vector>
+
+#include "Simd.h"
 
 namespace ardelka {
 
@@ -50,8 +53,55 @@ struct UnitBefore {
     bool isWord = false;
 };
 
+// The units a pattern unit stands for: itself with Match case, otherwise every unit
+// whose upper case it is. Most have one to three; a set is given up (nothing filtered
+// by it) past kMaxUnits.
+class UnitSet {
+public:
+    static constexpr int kMaxUnits = 4;
+
+    UnitSet(char16_t unit, bool matchCase, const UnitTables& tables)
+    {
+        if (matchCase) {
+            units_[size_++] = unit;
+            return;
+        }
+        for (std::uint32_t c = 0; c < 0x10000; ++c) {
+            if (tables.upper[c] == unit) {
+                if (size_ == kMaxUnits) {
+                    size_ = 0;
+                    return;
+                }
+                units_[size_++] = static_cast<char16_t>(c);
+            }
+        }
+    }
+
+    // False when the set was given up.
+    bool Usable() const { return size_ > 0; }
+
+#ifdef ARDELKA_SSE2
+    // For each of the eight units of block, all ones where it is in the set.
+    __m128i In(__m128i block) const
+    {
+        __m128i any = _mm_cmpeq_epi16(block, _mm_set1_epi16(static_cast<short>(units_[0])));
+        for (int i = 1; i < size_; ++i)
+            any = _mm_or_si128(any, _mm_cmpeq_epi16(block, _mm_set1_epi16(static_cast<short>(units_[i]))));
+        return any;
+    }
+#endif
+
+private:
+    std::array<char16_t, kMaxUnits> units_{};
+    int size_ = 0;
+};
+
 // The comparison of one pattern with the options, on views of the text that each
 // begin at a known position of it.
+//
+// Candidates are sifted eight at a time by the pattern's first and last units (both
+// must match before the whole pattern is compared), so a search runs at the speed of
+// reading the text even when the first unit is common, such as a blank.
 class Matcher {
 public:
     Matcher(std::u16string_view pattern, const SearchOptions& options)
@@ -63,6 +113,10 @@ public:
                 upperPattern_[i] = tables_.upper[pattern[i]];
             }
             pattern_ = upperPattern_;
+        }
+        if (!pattern_.empty()) {
+            first_.emplace(pattern_.front(), options_.matchCase, tables_);
+            last_.emplace(pattern_.back(), options_.matchCase, tables_);
         }
     }
 
@@ -114,20 +168,23 @@ public:
     // (where there is one) and the units up to last + pattern size + 1.
     std::optional<std::size_t> Down(const View& view, std::size_t from, std::size_t last) const
     {
-        if (options_.matchCase) {
-            // Let the library find the exact occurrences; only Whole word filters them.
-            const std::u16string_view units = view.units.substr(0, last - view.base + pattern_.size());
-            for (std::size_t i = units.find(pattern_, from - view.base); i != std::u16string_view::npos;
-                 i = units.find(pattern_, i + 1)) {
-                if (!options_.wholeWord || At(view, view.base + i)) {
-                    return view.base + i;
+        std::size_t i = from - view.base;
+        const std::size_t end = last - view.base; // the last candidate, in the view
+#ifdef ARDELKA_SSE2
+        if (Sifts()) {
+            // Every block's candidates end at or before end, so their last units are in the view.
+            for (; i + 7 <= end; i += 8) {
+                for (unsigned mask = BlockMask(view.units.data() + i); mask != 0; mask &= mask - 1) {
+                    const std::size_t at = view.base + i + static_cast<std::size_t>(std::countr_zero(mask));
+                    if (At(view, at)) {
+                        return at;
+                    }
                 }
             }
-            return std::nullopt;
         }
-        const char16_t head = pattern_.front();
-        for (std::size_t i = from - view.base, end = last - view.base; i <= end; ++i) {
-            if (tables_.upper[view.units[i]] == head && At(view, view.base + i)) {
+#endif
+        for (; i <= end; ++i) {
+            if (Key(view.units[i]) == pattern_.front() && At(view, view.base + i)) {
                 return view.base + i;
             }
         }
@@ -137,31 +194,53 @@ public:
     // First match in [first, last], descending from last.
     std::optional<std::size_t> Up(const View& view, std::size_t first, std::size_t last) const
     {
-        if (options_.matchCase) {
-            const std::u16string_view units = view.units.substr(0, last - view.base + pattern_.size());
-            const std::size_t lowest = first - view.base;
-            for (std::size_t i = units.rfind(pattern_); i != std::u16string_view::npos && i >= lowest;
-                 i = i == 0 ? std::u16string_view::npos : units.rfind(pattern_, i - 1)) {
-                if (!options_.wholeWord || At(view, view.base + i)) {
-                    return view.base + i;
+        const std::size_t lowest = first - view.base;
+        std::size_t top = last - view.base + 1; // candidates below top are left
+#ifdef ARDELKA_SSE2
+        if (Sifts()) {
+            for (; top - lowest >= 8; top -= 8) {
+                for (unsigned mask = BlockMask(view.units.data() + top - 8); mask != 0;) {
+                    const unsigned bit = static_cast<unsigned>(std::bit_width(mask)) - 1;
+                    const std::size_t at = view.base + top - 8 + bit;
+                    if (At(view, at)) {
+                        return at;
+                    }
+                    mask &= ~(1u << bit);
                 }
             }
-            return std::nullopt;
         }
-        const char16_t head = pattern_.front();
-        for (std::size_t i = last - view.base + 1, end = first - view.base; i-- > end;) {
-            if (tables_.upper[view.units[i]] == head && At(view, view.base + i)) {
-                return view.base + i;
+#endif
+        while (top-- > lowest) {
+            if (Key(view.units[top]) == pattern_.front() && At(view, view.base + top)) {
+                return view.base + top;
             }
         }
         return std::nullopt;
     }
 
 private:
+    // A unit as the pattern holds it.
+    char16_t Key(char16_t unit) const { return options_.matchCase ? unit : tables_.upper[unit]; }
+    bool Sifts() const { return first_ && first_->Usable() && last_->Usable(); }
+
+#ifdef ARDELKA_SSE2
+    // Bit j set where the candidate at p + j has the pattern's first and last units.
+    unsigned BlockMask(const char16_t* p) const
+    {
+        const __m128i heads = first_->In(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+        const __m128i tails = last_->In(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + pattern_.size() - 1)));
+        // Each matching unit is all ones (-1): narrowed to bytes, one mask bit per unit.
+        const __m128i both = _mm_and_si128(heads, tails);
+        return static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(both, _mm_setzero_si128())));
+    }
+#endif
+
     std::u16string_view pattern_;
     std::u16string upperPattern_;
     SearchOptions options_;
     const UnitTables& tables_;
+    std::optional<UnitSet> first_;
+    std::optional<UnitSet> last_;
 };
 
 // Reads the view a stretch of candidates [first, last] needs: the unit before the

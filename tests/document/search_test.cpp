@@ -146,30 +146,45 @@ std::optional<std::size_t> NaiveStep(std::u16string_view t, std::size_t s, std::
 
 TEST(SearchStep, AgreesWithTheNaiveStepOnRandomTexts)
 {
-    const std::u16string alphabet = u"aAbč Č1.\xD83D";
-    std::mt19937 random(20250307);
-    const auto randomText = [&](std::size_t maxLength) {
-        std::u16string text(random() % (maxLength + 1), u' ');
-        for (char16_t& unit : text) {
-            unit = alphabet[random() % alphabet.size()];
-        }
-        return text;
+    // Short texts meet every edge case; long ones are sifted eight candidates at a time,
+    // with letters that more than one unit stands for ignoring case (s, S and long s).
+    struct Case {
+        const char* name;
+        std::u16string alphabet;
+        std::size_t maxText;
+        std::size_t maxPattern;
+        int rounds;
     };
-    int found = 0;
-    for (int round = 0; round < 3000; ++round) {
-        const std::u16string text = randomText(12);
-        const std::u16string pattern = randomText(3);
-        const std::size_t s = random() % (text.size() + 2);
-        const std::size_t l = random() % 4;
-        for (int bits = 0; bits < 8; ++bits) {
-            const SearchOptions options = Options(bits & 1, bits & 2, bits & 4);
-            const auto expected = NaiveStep(text, s, l, pattern, options);
-            ASSERT_EQ(SearchStep(text, s, l, pattern, options), expected)
-                << ToUtf8(text) << " | " << ToUtf8(pattern) << " s=" << s << " l=" << l << " bits=" << bits;
-            found += expected.has_value();
+    const Case cases[] = {
+        {"short", u"aAbč Č1.\xD83D", 12, 3, 3000},
+        {"long", u"aAbč Č1.\xD83DsS\u017F", 100, 4, 600},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::mt19937 random(20250307);
+        const auto randomText = [&](std::size_t maxLength) {
+            std::u16string text(random() % (maxLength + 1), u' ');
+            for (char16_t& unit : text) {
+                unit = c.alphabet[random() % c.alphabet.size()];
+            }
+            return text;
+        };
+        int found = 0;
+        for (int round = 0; round < c.rounds; ++round) {
+            const std::u16string text = randomText(c.maxText);
+            const std::u16string pattern = randomText(c.maxPattern);
+            const std::size_t s = random() % (text.size() + 2);
+            const std::size_t l = random() % 4;
+            for (int bits = 0; bits < 8; ++bits) {
+                const SearchOptions options = Options(bits & 1, bits & 2, bits & 4);
+                const auto expected = NaiveStep(text, s, l, pattern, options);
+                ASSERT_EQ(SearchStep(text, s, l, pattern, options), expected)
+                    << ToUtf8(text) << " | " << ToUtf8(pattern) << " s=" << s << " l=" << l << " bits=" << bits;
+                found += expected.has_value();
+            }
         }
+        EXPECT_GT(found, c.rounds / 3); // the cases must not all be trivial misses
     }
-    EXPECT_GT(found, 1000); // the cases must not all be trivial misses
 }
 
 // A text that hands out as little as it is asked for, sometimes starting a little
