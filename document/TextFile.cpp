@@ -33,14 +33,50 @@ LoadedText LoadTextFile(std::u16string_view fileName, DetectedEncoding* detected
     return loaded;
 }
 
-bool SaveReplacesCharacters(const TEncoding* encoding, std::u16string_view text)
+namespace {
+
+bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool IsLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
+// Calls f on the text, handed out by walk in pieces, in pieces that each hold whole
+// surrogate pairs, so that each can be encoded alone: a high surrogate that ends a
+// piece waits for the next one.
+template <class Walk, class F>
+void ForEachEncodablePiece(Walk&& walk, F&& f)
+{
+    char16_t held = 0;
+    walk([&](std::u16string_view piece) {
+        if (held != 0 && !piece.empty()) {
+            const char16_t pair[2] = {held, piece.front()};
+            const bool paired = IsLowSurrogate(piece.front());
+            f(std::u16string_view(pair, paired ? 2 : 1));
+            if (paired)
+                piece.remove_prefix(1);
+            held = 0;
+        }
+        if (!piece.empty() && IsHighSurrogate(piece.back())) {
+            held = piece.back();
+            piece.remove_suffix(1);
+        }
+        if (!piece.empty())
+            f(piece);
+    });
+    if (held != 0)
+        f(std::u16string_view(&held, 1));
+}
+
+template <class Walk>
+bool ReplacesCharacters(const TEncoding* encoding, Walk&& walk)
 {
     if (encoding != nullptr && encoding != TEncoding::ANSI())
         return false;
-    return !AnsiCanEncode(text);
+    bool replaces = false;
+    ForEachEncodablePiece(walk, [&](std::u16string_view piece) { replaces = replaces || !AnsiCanEncode(piece); });
+    return replaces;
 }
 
-void SaveTextFile(std::u16string_view fileName, std::u16string_view text, const TEncoding* encoding, bool hasBOM)
+template <class Walk>
+void Save(std::u16string_view fileName, Walk&& walk, const TEncoding* encoding, bool hasBOM)
 {
     if (encoding == nullptr)
         encoding = TEncoding::ANSI();
@@ -48,8 +84,47 @@ void SaveTextFile(std::u16string_view fileName, std::u16string_view text, const 
     const TUTF8Encoding withoutMark(false);
     if (encoding == TEncoding::UTF8() && !hasBOM)
         encoding = &withoutMark;
-    const Bytes bytes = encoding->GetBytes(text);
+    Bytes bytes;
+    ForEachEncodablePiece(walk, [&](std::u16string_view piece) {
+        Bytes encoded = encoding->GetBytes(piece);
+        if (bytes.empty())
+            bytes = std::move(encoded);
+        else
+            bytes.insert(bytes.end(), encoded.begin(), encoded.end());
+    });
     WriteWholeFile(fileName, encoding->GetPreamble(), bytes);
+}
+
+auto Whole(std::u16string_view text)
+{
+    return [text](auto&& f) { f(text); };
+}
+
+auto PiecesOf(const TextStore& text)
+{
+    return [&text](auto&& f) { text.ForEachPiece(0, text.Length(), f); };
+}
+
+} // namespace
+
+bool SaveReplacesCharacters(const TEncoding* encoding, std::u16string_view text)
+{
+    return ReplacesCharacters(encoding, Whole(text));
+}
+
+bool SaveReplacesCharacters(const TEncoding* encoding, const TextStore& text)
+{
+    return ReplacesCharacters(encoding, PiecesOf(text));
+}
+
+void SaveTextFile(std::u16string_view fileName, std::u16string_view text, const TEncoding* encoding, bool hasBOM)
+{
+    Save(fileName, Whole(text), encoding, hasBOM);
+}
+
+void SaveTextFile(std::u16string_view fileName, const TextStore& text, const TEncoding* encoding, bool hasBOM)
+{
+    Save(fileName, PiecesOf(text), encoding, hasBOM);
 }
 
 } // namespace ardelka

@@ -7,6 +7,7 @@
 
 #include "Detection.h"
 #include "Encoding.h"
+#include "TextStore.h"
 
 namespace ardelka {
 
@@ -29,11 +30,15 @@ LoadedText LoadTextFile(std::u16string_view fileName, DetectedEncoding* detected
 // True when writing the text in the document's encoding would replace characters:
 // only ANSI (an unset encoding writes ANSI) lacks some.
 bool SaveReplacesCharacters(const TEncoding* encoding, std::u16string_view text);
+// The same for the editor's text, read in its pieces without a copy.
+bool SaveReplacesCharacters(const TEncoding* encoding, const TextStore& text);
 
 // Writes the text exactly as given as the file's whole new content (WriteWholeFile
 // and its errors). An unset encoding writes ANSI. UTF-8 writes its mark only when
 // hasBOM is true: Save keeps the file's own, Save As always writes it. The other
 // encodings write their own mark, if they have one, whatever hasBOM says.
 void SaveTextFile(std::u16string_view fileName, std::u16string_view text, const TEncoding* encoding, bool hasBOM);
+// The same for the editor's text, encoded piece by piece: the text is not copied first.
+void SaveTextFile(std::u16string_view fileName, const TextStore& text, const TEncoding* encoding, bool hasBOM);
 
 } // namespace ardelka

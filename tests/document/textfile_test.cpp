@@ -10,6 +10,8 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -222,6 +224,44 @@ TEST_F(TextFileTest, WritesTheTextInTheDocumentsEncoding)
         Put("out.txt", "old content");
         SaveTextFile(Name("out.txt"), row.text, row.encoding ? Shared(*row.encoding) : nullptr, row.hasBOM);
         EXPECT_EQ(Get("out.txt"), row.bytes);
+    }
+}
+
+// The editor's text is saved from its pieces: the bytes must be those of the same
+// text saved whole, also where a piece boundary falls inside a surrogate pair.
+TEST_F(TextFileTest, TheEditorsTextSavedPieceByPieceGivesTheBytesOfTheWholeText)
+{
+    const struct Row {
+        const char* name;
+        std::vector<std::u16string> pieces;
+    } rows[] = {
+        {"one piece", {u"a\u017E\r\nb"}},
+        {"a pair cut between two pieces", {u"ab\xD83D", u"\xDE00" u"c\r\n"}},
+        {"a lone high surrogate ends the text", {u"a", u"\xD83D"}},
+        {"a high surrogate before a piece that starts with one", {u"\xD83D", u"\xD83D\xDE00z"}},
+        {"a lone low surrogate starts a piece", {u"\u4E00", u"\xDE00" u"b"}},
+        {"pairs cut twice in a row", {u"\xD83D", u"\xDE00\xD83D", u"\xDE01"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        // Inserted back to front at the start, each piece stays a piece of its own.
+        TextStore store;
+        store.TakeOver(std::u16string(row.pieces.back()));
+        for (auto piece = row.pieces.rbegin() + 1; piece != row.pieces.rend(); ++piece)
+            store.Insert(0, *piece);
+        std::vector<std::u16string> held;
+        store.ForEachPiece(0, store.Length(), [&](std::u16string_view piece) { held.emplace_back(piece); });
+        ASSERT_EQ(held, row.pieces);
+        const std::u16string whole = store.Text();
+        for (const auto& [encoding, hasBOM] :
+             {std::pair{Kind::Ansi, false}, std::pair{Kind::Utf8, false}, std::pair{Kind::Utf8, true},
+              std::pair{Kind::Utf16LE, false}, std::pair{Kind::Utf16BE, false}}) {
+            SCOPED_TRACE(static_cast<int>(encoding) * 2 + hasBOM);
+            SaveTextFile(Name("whole.txt"), whole, Shared(encoding), hasBOM);
+            SaveTextFile(Name("pieces.txt"), store, Shared(encoding), hasBOM);
+            EXPECT_EQ(Get("pieces.txt"), Get("whole.txt"));
+            EXPECT_EQ(SaveReplacesCharacters(Shared(encoding), store), SaveReplacesCharacters(Shared(encoding), whole));
+        }
     }
 }
 
