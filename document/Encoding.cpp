@@ -13,7 +13,7 @@ namespace {
 
 class TAnsiEncoding final : public TEncoding {
 public:
-    std::u16string GetString(ByteView bytes) const override { return ansi::Decode(bytes); }
+    std::u16string GetString(ByteView bytes, std::size_t room) const override { return ansi::Decode(bytes, room); }
     Bytes GetBytes(std::u16string_view text) const override { return ansi::Encode(text); }
     Bytes GetPreamble() const override { return ansi::Preamble(); }
     unsigned CodePage() const override { return ansi::CodePage(); }
@@ -24,9 +24,11 @@ class TUnicodeEncoding final : public TEncoding {
 public:
     explicit TUnicodeEncoding(bool bigEndian) : bigEndian_(bigEndian) {}
 
-    std::u16string GetString(ByteView bytes) const override
+    std::u16string GetString(ByteView bytes, std::size_t room) const override
     {
-        std::u16string out(bytes.size() / 2, u'\0'); // an odd last byte is dropped
+        std::u16string out;
+        out.reserve(bytes.size() / 2 + room);
+        out.resize(bytes.size() / 2); // an odd last byte is dropped
         Copy(bytes.data(), reinterpret_cast<std::uint8_t*>(out.data()), out.size());
         return out;
     }
@@ -79,10 +81,10 @@ private:
 
 TUTF8Encoding::TUTF8Encoding(bool emitPreamble) : emitPreamble_(emitPreamble) {}
 
-std::u16string TUTF8Encoding::GetString(ByteView bytes) const
+std::u16string TUTF8Encoding::GetString(ByteView bytes, std::size_t room) const
 {
     std::u16string out;
-    if (!DecodeUtf8Strict(bytes, out))
+    if (!DecodeUtf8Strict(bytes, out, room))
         throw EEncodingError(kNoMappingMessage); // all or nothing: no partial text
     return out;
 }

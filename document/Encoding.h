@@ -27,8 +27,10 @@ public:
     static const TEncoding* BigEndianUnicode(); // UTF-16 big-endian
 
     // Decodes all bytes, a byte-order mark included (it becomes U+FEFF).
-    // Throws EEncodingError where strict UTF-8 decoding fails.
-    virtual std::u16string GetString(ByteView bytes) const = 0;
+    // Throws EEncodingError where strict UTF-8 decoding fails. room units of capacity
+    // are left after the text, untouched (no memory spent on them until used), for a
+    // caller that lengthens the text in place.
+    virtual std::u16string GetString(ByteView bytes, std::size_t room = 0) const = 0;
     // Encodes the whole text; never fails.
     virtual Bytes GetBytes(std::u16string_view text) const = 0;
     // The byte-order mark written before the text; may be empty.
@@ -43,7 +45,7 @@ protected:
 class TUTF8Encoding final : public TEncoding {
 public:
     explicit TUTF8Encoding(bool emitPreamble);
-    std::u16string GetString(ByteView bytes) const override;
+    std::u16string GetString(ByteView bytes, std::size_t room = 0) const override;
     Bytes GetBytes(std::u16string_view text) const override;
     Bytes GetPreamble() const override;
     unsigned CodePage() const override { return 65001; }

@@ -32,14 +32,16 @@ Bytes Preamble()
     return {};
 }
 
-std::u16string Decode(ByteView bytes)
+std::u16string Decode(ByteView bytes, std::size_t room)
 {
     if (bytes.empty())
         return {};
     const auto* src = reinterpret_cast<const char*>(bytes.data());
     const int srcLen = static_cast<int>(bytes.size());
     const int len = MultiByteToWideChar(CP_ACP, 0, src, srcLen, nullptr, 0);
-    std::u16string out(static_cast<std::size_t>(len), u'\0');
+    std::u16string out;
+    out.reserve(static_cast<std::size_t>(len) + room);
+    out.resize(static_cast<std::size_t>(len));
     MultiByteToWideChar(CP_ACP, 0, src, srcLen, reinterpret_cast<wchar_t*>(out.data()), len);
     return out;
 }
@@ -199,12 +201,14 @@ unsigned CodePage() { return ARDELKA_ANSI_CODEPAGE; }
 
 Bytes Preamble() { return {}; }
 
-std::u16string Decode(ByteView bytes)
+std::u16string Decode(ByteView bytes, std::size_t room)
 {
     const Tables& t = TheTables();
     const std::uint8_t* p = bytes.data();
     const std::size_t n = bytes.size();
-    std::u16string out(n, u'\0');
+    std::u16string out;
+    out.reserve(n + room);
+    out.resize(n);
     char16_t* d = out.data();
     std::size_t i = 0;
 #ifdef ARDELKA_SSE2

@@ -6,7 +6,8 @@ namespace ardelka::ansi {
 
 unsigned CodePage();
 Bytes Preamble();
-std::u16string Decode(ByteView bytes);
+// room: units of capacity left after the text (see TEncoding::GetString).
+std::u16string Decode(ByteView bytes, std::size_t room = 0);
 Bytes Encode(std::u16string_view text);
 bool CanEncode(std::u16string_view text);
 

@@ -30,21 +30,44 @@ std::size_t FindBreak(const char16_t* s, std::size_t i, std::size_t n) noexcept
     return i;
 }
 
-// The first NUL at or after i, or n.
-std::size_t FindNul(const char16_t* s, std::size_t i, std::size_t n) noexcept
+// The first CR, LF or NUL at or after i, or n.
+std::size_t FindSpecial(const char16_t* s, std::size_t i, std::size_t n) noexcept
 {
 #ifdef ARDELKA_SSE2
+    const __m128i cr = _mm_set1_epi16(CR);
+    const __m128i lf = _mm_set1_epi16(LF);
     const __m128i zero = _mm_setzero_si128();
     for (; n - i >= 8; i += 8) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-        const int mask = _mm_movemask_epi8(_mm_cmpeq_epi16(v, zero));
+        const __m128i hit =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, cr), _mm_cmpeq_epi16(v, lf)), _mm_cmpeq_epi16(v, zero));
+        const int mask = _mm_movemask_epi8(hit);
         if (mask != 0)
             return i + static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(mask))) / 2;
     }
 #endif
-    while (i < n && s[i] != 0)
+    while (i < n && s[i] != CR && s[i] != LF && s[i] != 0)
         ++i;
     return i;
+}
+
+// The last LF before end, or end when there is none.
+std::size_t FindLastLF(const char16_t* s, std::size_t end) noexcept
+{
+    std::size_t i = end;
+#ifdef ARDELKA_SSE2
+    const __m128i lf = _mm_set1_epi16(LF);
+    for (; i >= 8; i -= 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i - 8));
+        const auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(v, lf)));
+        if (mask != 0)
+            return i - 8 + static_cast<std::size_t>(std::bit_width(mask) - 1) / 2;
+    }
+#endif
+    while (i > 0)
+        if (s[--i] == LF)
+            return i;
+    return end;
 }
 
 // How many lines SplitLines makes: one per break (CR LF counting once), and one
@@ -108,46 +131,90 @@ LineList SplitLines(std::u16string_view text)
     return lines;
 }
 
-void RemoveLeadingBOM(LineList& lines)
+void MakeEditorText(std::u16string& text, bool* cutAtNul)
 {
-    if (!lines.empty() && !lines.front().empty() && lines.front().front() == u'\uFEFF')
-        lines.front().remove_prefix(1);
-}
-
-std::u16string BuildEditorText(const LineList& lines, bool* cutAtNul)
-{
+    // First pass, forwards: each line moved down to where it goes, its breaks
+    // written before or after it as the text so far ends. Nothing is written above what has
+    // been read: a break goes in as CR LF where two units are free, else as a lone
+    // LF (a unit of a line never is one) that the second pass widens; free room only
+    // runs out past the last line, where the breaks still owed are counted instead.
+    char16_t* s = text.data();
+    const std::size_t n = text.size();
+    const bool marked = n > 0 && s[0] == u'\uFEFF';
+    std::size_t r = marked ? 1 : 0; // read: the mark is dropped
+    std::size_t w = 0;              // written
+    std::size_t narrow = 0;         // breaks written as a lone LF
+    std::size_t owed = 0;           // breaks owed past the end
     bool cut = false;
-    // Without NUL characters the text is every line followed by CR LF; a cut at a
-    // NUL only ever makes it shorter, so this is the one allocation.
-    std::size_t size = 0;
-    for (const auto& line : lines)
-        size += line.size() + 2;
-    std::u16string text;
-    text.reserve(size);
-
-    // Each piece is appended as the edit control takes it: after text that does
-    // not end with a break, the break comes first (and, for an empty line, one
-    // more after it), and a piece stops at its first NUL.
-    static constexpr char16_t kBreak[] = {CR, LF};
-    for (const auto& line : lines) {
-        const std::size_t len = text.size();
-        const bool atLineStart = len == 0 || (len >= 2 && text[len - 2] == CR && text[len - 1] == LF);
-        const std::size_t nul = FindNul(line.data(), 0, line.size());
-        cut = cut || nul < line.size();
-        if (atLineStart) {
-            text.append(line.data(), nul);
-            if (nul == line.size())
-                text.append(kBreak, 2);
+    const auto putBreak = [&](std::size_t free) {
+        if (free >= 2) {
+            s[w++] = CR;
+            s[w++] = LF;
+        } else if (free == 1) {
+            s[w++] = LF;
+            ++narrow;
         } else {
-            text.append(kBreak, 2);
-            text.append(line.data(), nul);
-            if (line.empty())
-                text.append(kBreak, 2);
+            ++owed;
         }
+    };
+    while (r < n) {
+        std::size_t end = FindSpecial(s, r, n);
+        const std::size_t keep = end - r; // the units before a NUL
+        if (end < n && s[end] == 0) {
+            cut = true;
+            end = FindBreak(s, end, n);
+        }
+        std::size_t next = end;
+        if (next < n && s[next] == CR)
+            ++next;
+        if (next < n && s[next] == LF)
+            ++next;
+        const bool atLineStart = w == 0 || s[w - 1] == LF;
+        const bool lineCut = keep < end - r;
+        const bool empty = end == r;
+        if (!atLineStart)
+            putBreak(r - w); // before the line
+        if (keep > 0 && w != r)
+            std::char_traits<char16_t>::move(s + w, s + r, keep);
+        w += keep;
+        r = next;
+        if (atLineStart ? !lineCut : empty)
+            putBreak(r - w); // after it
     }
+    // A text that is the mark alone still has its one (now empty) line.
+    if (marked && n == 1)
+        putBreak(r - w);
     if (cutAtNul != nullptr)
         *cutAtNul = cut;
-    return text;
+
+    // Second pass, backwards: the lone LFs widened to CR LF, the owed breaks appended.
+    const std::size_t size = w + narrow + 2 * owed;
+    text.resize(size);
+    s = text.data();
+    std::size_t to = size;
+    for (; owed > 0; --owed) {
+        s[--to] = LF;
+        s[--to] = CR;
+    }
+    std::size_t from = w;
+    while (narrow > 0) {
+        const std::size_t lf = FindLastLF(s, from);
+        if (lf > 0 && s[lf - 1] == CR) {
+            // A break already whole: its units go with the rest.
+            const std::size_t len = from - (lf - 1);
+            to -= len;
+            std::char_traits<char16_t>::move(s + to, s + lf - 1, len);
+            from = lf - 1;
+            continue;
+        }
+        const std::size_t len = from - lf - 1;
+        to -= len;
+        std::char_traits<char16_t>::move(s + to, s + lf + 1, len);
+        s[--to] = LF;
+        s[--to] = CR;
+        from = lf;
+        --narrow;
+    }
 }
 
 } // namespace ardelka

@@ -1,5 +1,5 @@
 #pragma once
-// Cutting a text into lines, and building the editor's text from lines.
+// Cutting a text into lines, and making a decoded text the editor's text.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,12 +13,13 @@ using LineList = std::vector<std::u16string_view>;
 // starts no further line; an empty text has no lines.
 LineList SplitLines(std::u16string_view text);
 
-// Drops one U+FEFF at the start of the first line, if there is one.
-void RemoveLeadingBOM(LineList& lines);
-
-// The editor's text for the lines: every line followed by CR LF, each piece
-// taken only up to its first NUL (the editor cannot hold NUL characters).
-// *cutAtNul, when given, tells whether any line lost characters that way.
-std::u16string BuildEditorText(const LineList& lines, bool* cutAtNul = nullptr);
+// Makes a decoded text the editor's text, in place: every line (as SplitLines cuts
+// them, one U+FEFF at the start of the first dropped) followed by CR LF, each taken
+// only up to its first NUL (the editor cannot hold NUL characters): after a line cut
+// so, the breaks come before the lines that follow instead of after them, up to the
+// next empty line. *cutAtNul, when given, tells whether any line lost characters so.
+// No second copy: the text grows by at most one unit per CR or LF it holds, and two,
+// and a caller that reserved that much capacity is never reallocated.
+void MakeEditorText(std::u16string& text, bool* cutAtNul = nullptr);
 
 } // namespace ardelka

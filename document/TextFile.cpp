@@ -1,16 +1,42 @@
 #include "TextFile.h"
 
+#include <bit>
 #include <utility>
 
 #include "Files.h"
 #include "Lines.h"
+#include "Simd.h"
 
 namespace ardelka {
+
+namespace {
+
+// How many bytes are a CR or an LF: in every encoding the editor reads, at least as
+// many as the text will hold CR or LF units.
+std::size_t CountBreakBytes(ByteView bytes)
+{
+    std::size_t count = 0;
+    std::size_t i = 0;
+#ifdef ARDELKA_SSE2
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    for (; bytes.size() - i >= 16; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + i));
+        const auto mask =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf))));
+        count += static_cast<std::size_t>(std::popcount(mask));
+    }
+#endif
+    for (; i < bytes.size(); ++i)
+        count += bytes[i] == '\r' || bytes[i] == '\n';
+    return count;
+}
+
+} // namespace
 
 LoadedText LoadTextFile(std::u16string_view fileName, DetectedEncoding* detected)
 {
     LoadedText loaded;
-    std::u16string decoded;
     {
         Bytes buffer = ReadWholeFile(fileName);
         const DetectedEncoding found = DetectEncoding(buffer);
@@ -21,14 +47,13 @@ LoadedText LoadTextFile(std::u16string_view fileName, DetectedEncoding* detected
         // UTF-16 decoding drops an odd last byte.
         loaded.dropped = (found.encoding == TEncoding::Unicode() || found.encoding == TEncoding::BigEndianUnicode()) &&
             buffer.size() % 2 != 0;
-        decoded = found.encoding->GetString(buffer);
+        // Room for every break to become CR LF in place: the text is never held twice.
+        loaded.text = found.encoding->GetString(buffer, CountBreakBytes(buffer) + 2);
         // The bytes go before the editor's text is built, so that a large file is
-        // never held three times.
+        // never held more than once besides its text.
     }
-    LineList lines = SplitLines(decoded);
-    RemoveLeadingBOM(lines);
     bool cutAtNul = false;
-    loaded.text = BuildEditorText(lines, &cutAtNul);
+    MakeEditorText(loaded.text, &cutAtNul);
     loaded.dropped = loaded.dropped || cutAtNul;
     return loaded;
 }

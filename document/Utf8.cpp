@@ -353,7 +353,7 @@ constexpr std::size_t kRoundBytes = 8192;
 
 } // namespace
 
-bool DecodeUtf8Strict(ByteView bytes, std::u16string& out)
+bool DecodeUtf8Strict(ByteView bytes, std::u16string& out, std::size_t room)
 {
     static const Decoder decode = PickDecoder();
     const std::uint8_t* p = bytes.data();
@@ -362,7 +362,7 @@ bool DecodeUtf8Strict(ByteView bytes, std::u16string& out)
     // is for a round that ends inside a four-byte one): one allocation, whose
     // pages past the text are never touched.
     out.clear();
-    out.reserve(n + 1);
+    out.reserve(n + 1 + room);
     std::size_t i = 0;
     std::size_t written = 0;
     while (i < n) {

@@ -8,9 +8,9 @@ namespace ardelka {
 // sequence cut short, no overlong form, no encoded surrogate, nothing above U+10FFFF.
 bool IsWellFormedUtf8(ByteView bytes) noexcept;
 
-// Decodes well-formed UTF-8 into out (replacing its content). Returns false at
-// the first ill-formed sequence; out is then unspecified.
-bool DecodeUtf8Strict(ByteView bytes, std::u16string& out);
+// Decodes well-formed UTF-8 into out (replacing its content), with capacity for room
+// more units. Returns false at the first ill-formed sequence; out is then unspecified.
+bool DecodeUtf8Strict(ByteView bytes, std::u16string& out, std::size_t room = 0);
 
 // Encodes UTF-16 as UTF-8; a surrogate without its partner becomes U+FFFD.
 Bytes EncodeUtf8(std::u16string_view text);

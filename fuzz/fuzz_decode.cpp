@@ -1,5 +1,6 @@
 // Any bytes through detection, every decoding and the line rules: nothing may
 // crash or trip a sanitizer, and the results must keep their invariants.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -31,10 +32,14 @@ void Lines(const std::u16string& text)
     }
     Check(units <= text.size());
     const bool hadMark = !lines.empty() && !lines[0].empty() && lines[0][0] == u'\uFEFF';
-    const std::size_t firstLength = lines.empty() ? 0 : lines[0].size();
-    RemoveLeadingBOM(lines);
-    Check(!hadMark || lines[0].size() + 1 == firstLength);
-    const std::u16string editor = BuildEditorText(lines);
+    const std::size_t breaks = static_cast<std::size_t>(
+        std::count_if(text.begin(), text.end(), [](char16_t c) { return c == u'\r' || c == u'\n'; }));
+    std::u16string editor;
+    editor.reserve(text.size() + breaks + 2);
+    editor = text;
+    const char16_t* buffer = editor.data();
+    MakeEditorText(editor);
+    Check(editor.data() == buffer); // built in place
     Check(editor.find(u'\0') == std::u16string::npos);
     if (text.find(u'\0') == std::u16string::npos) {
         // Without NUL characters every line is followed by exactly one CR LF.

@@ -32,6 +32,40 @@ std::vector<std::u16string> SplitSlowly(std::u16string_view text)
     return lines;
 }
 
+// The editor's text built the plain way, from the list of lines, as the edit control
+// takes pieces: after text that does not end with a break, the break comes first
+// (and, for an empty line, one more after it), and a piece stops at its first NUL.
+void RemoveLeadingBOM(LineList& lines)
+{
+    if (!lines.empty() && !lines.front().empty() && lines.front().front() == u'\uFEFF')
+        lines.front().remove_prefix(1);
+}
+
+std::u16string BuildEditorText(const LineList& lines, bool* cutAtNul = nullptr)
+{
+    bool cut = false;
+    std::u16string text;
+    for (const auto& line : lines) {
+        const std::size_t len = text.size();
+        const bool atLineStart = len == 0 || (len >= 2 && text[len - 2] == u'\r' && text[len - 1] == u'\n');
+        const std::size_t nul = std::min(line.find(u'\0'), line.size());
+        cut = cut || nul < line.size();
+        if (atLineStart) {
+            text.append(line.substr(0, nul));
+            if (nul == line.size())
+                text.append(u"\r\n");
+        } else {
+            text.append(u"\r\n");
+            text.append(line.substr(0, nul));
+            if (line.empty())
+                text.append(u"\r\n");
+        }
+    }
+    if (cutAtNul != nullptr)
+        *cutAtNul = cut;
+    return text;
+}
+
 } // namespace
 
 TEST(SplitLines, BreaksAndLines)
@@ -148,8 +182,62 @@ TEST(EditorText, FromDecodedText)
         {u"a\n\0\0\0\nd"s, u"a\r\nd\r\n"},
     };
     for (const auto& c : cases) {
-        LineList lines = SplitLines(c.decoded);
+        std::u16string text = c.decoded;
+        MakeEditorText(text);
+        EXPECT_EQ(text, c.editor);
+    }
+}
+
+// The in-place build must give what building from the lines gives, for every mix of
+// breaks, NULs and marks, and must not move the text when the room was reserved.
+TEST(MakeEditorText, AgreesWithBuildingFromTheLines)
+{
+    std::vector<std::u16string> texts = {
+        u"",
+        u"a",
+        u"\uFEFF",
+        u"\uFEFF\r\n",
+        u"\r",
+        u"\n\n",
+        u"a\0"s,
+        u"\0\n\n"s,
+        u"a\0b\n\nc\0\r\n\n"s,
+        u"\uFEFF\0\n"s,
+        u"ab\ncd\r\nef\rgh",
+        u"\n\0\n\0"s,
+    };
+    std::uint32_t state = 12345;
+    const auto next = [&state](std::uint32_t bound) {
+        state = state * 1664525u + 1013904223u;
+        return (state >> 8) % bound;
+    };
+    static constexpr char16_t kUnits[] = {u'a', u'b', u'\r', u'\n', 0, u'\uFEFF'};
+    for (int round = 0; round < 20000; ++round) {
+        // Every other text has long lines, so that the scans meet whole blocks.
+        const bool longLines = round % 2 == 1;
+        std::u16string text(next(longLines ? 200 : 40), u'a');
+        for (char16_t& unit : text)
+            if (!longLines || next(12) == 0)
+                unit = kUnits[next(std::size(kUnits))];
+        texts.push_back(std::move(text));
+    }
+    for (const std::u16string& text : texts) {
+        SCOPED_TRACE(::testing::PrintToString(std::vector<int>(text.begin(), text.end())));
+        LineList lines = SplitLines(text);
         RemoveLeadingBOM(lines);
-        EXPECT_EQ(BuildEditorText(lines), c.editor);
+        bool expectedCut = false;
+        const std::u16string expected = BuildEditorText(lines, &expectedCut);
+
+        const auto breaks =
+            std::count_if(text.begin(), text.end(), [](char16_t c) { return c == u'\r' || c == u'\n'; });
+        std::u16string inPlace;
+        inPlace.reserve(text.size() + static_cast<std::size_t>(breaks) + 2);
+        inPlace = text;
+        const char16_t* before = inPlace.data();
+        bool cut = !expectedCut;
+        MakeEditorText(inPlace, &cut);
+        ASSERT_EQ(inPlace, expected);
+        EXPECT_EQ(cut, expectedCut);
+        EXPECT_EQ(inPlace.data(), before) << "moved to a new buffer";
     }
 }

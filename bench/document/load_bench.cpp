@@ -1,0 +1,66 @@
+// Loading a large file into the editor's text store, without a window: read, detect,
+// decode, build the editor's text and index its lines. Prints the time and the peak
+// memory of the process, so each size is measured in a process of its own.
+//
+//   cmake --build build --target bench_load_bench -j2
+//   build/bench/bench_load_bench 500 lf      # MB of generated Czech and English text; lf or crlf breaks
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include "TextFile.h"
+#include "TextStore.h"
+#include "Unicode.h"
+#include "codecs_corpus.h"
+
+using namespace ardelka;
+
+namespace {
+
+long PeakMemoryMB()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024;
+}
+
+double Ms(std::chrono::steady_clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const long megabytes = argc > 1 ? std::atol(argv[1]) : 50;
+    const bool crlf = argc > 2 && std::strcmp(argv[2], "crlf") == 0;
+    char dir[] = "/tmp/ardelka-load-XXXXXX";
+    if (::mkdtemp(dir) == nullptr)
+        return 1;
+    const std::string path = std::string(dir) + "/big.txt";
+    {
+        // Written in 8 MB slices, so that the writer's memory does not count.
+        const std::string slice = bench::MakeCorpus(8u << 20, bench::Language::Mixed, crlf);
+        std::ofstream out(path, std::ios::binary);
+        for (long written = 0; written < megabytes << 20; written += static_cast<long>(slice.size()))
+            out.write(slice.data(), static_cast<std::streamsize>(slice.size()));
+    }
+    const long before = PeakMemoryMB();
+    const auto start = std::chrono::steady_clock::now();
+    LoadedText loaded = LoadTextFile(FromUtf8(path));
+    const auto decoded = std::chrono::steady_clock::now();
+    TextStore store;
+    store.TakeOver(std::move(loaded.text));
+    const auto indexed = std::chrono::steady_clock::now();
+    std::printf("%ld MB (%s): load %.0f ms, take over and index %.0f ms, total %.0f ms; %lld units, %lld lines; "
+                "peak memory %ld MB (%ld MB before the load)\n",
+                megabytes, crlf ? "CR LF" : "LF", Ms(decoded - start), Ms(indexed - decoded), Ms(indexed - start),
+                store.Length(), store.LineCount(), PeakMemoryMB(), before);
+    std::remove(path.c_str());
+    ::rmdir(dir);
+    return 0;
+}
