@@ -1,4 +1,5 @@
 #include "Files.h"
+#include "HugePages.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -603,7 +604,10 @@ Bytes ReadWholeFile(std::u16string_view fileName)
 
     const auto size = static_cast<std::size_t>(st.st_size);
     ::posix_fadvise(fd.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
-    Bytes buffer(size);
+    Bytes buffer;
+    buffer.reserve(size);
+    AdviseHugePages(buffer.data(), size);
+    buffer.resize(size);
     std::size_t done = 0;
     const auto readSome = [&](std::uint8_t* data, std::size_t room) {
         for (;;) {

@@ -1,4 +1,5 @@
 #include "Utf8.h"
+#include "HugePages.h"
 
 #include <algorithm>
 
@@ -363,6 +364,7 @@ bool DecodeUtf8Strict(ByteView bytes, std::u16string& out, std::size_t room)
     // pages past the text are never touched.
     out.clear();
     out.reserve(n + 1 + room);
+    AdviseHugePages(out.data(), (n + 1 + room) * sizeof(char16_t));
     std::size_t i = 0;
     std::size_t written = 0;
     while (i < n) {

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <utility>
 
 #include "TextFile.h"
 #include "TextStore.h"
@@ -28,6 +29,16 @@ long PeakMemoryMB()
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss / 1024;
+}
+
+// CPU time of the process so far, user and system, in ms: on a busy machine the
+// wall time says little.
+std::pair<double, double> CpuMs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto ms = [](const timeval& t) { return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3; };
+    return {ms(usage.ru_utime), ms(usage.ru_stime)};
 }
 
 double Ms(std::chrono::steady_clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
@@ -50,16 +61,18 @@ int main(int argc, char** argv)
             out.write(slice.data(), static_cast<std::streamsize>(slice.size()));
     }
     const long before = PeakMemoryMB();
+    const auto [user0, system0] = CpuMs();
     const auto start = std::chrono::steady_clock::now();
     LoadedText loaded = LoadTextFile(FromUtf8(path));
     const auto decoded = std::chrono::steady_clock::now();
     TextStore store;
     store.TakeOver(std::move(loaded.text));
     const auto indexed = std::chrono::steady_clock::now();
+    const auto [user1, system1] = CpuMs();
     std::printf("%ld MB (%s): load %.0f ms, take over and index %.0f ms, total %.0f ms; %lld units, %lld lines; "
-                "peak memory %ld MB (%ld MB before the load)\n",
+                "CPU %.0f ms user, %.0f ms system; peak memory %ld MB (%ld MB before the load)\n",
                 megabytes, crlf ? "CR LF" : "LF", Ms(decoded - start), Ms(indexed - decoded), Ms(indexed - start),
-                store.Length(), store.LineCount(), PeakMemoryMB(), before);
+                store.Length(), store.LineCount(), user1 - user0, system1 - system0, PeakMemoryMB(), before);
     std::remove(path.c_str());
     ::rmdir(dir);
     return 0;
