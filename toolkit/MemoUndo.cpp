@@ -28,10 +28,12 @@ void TMemoUndo::Record(ardelka::TextPos pos, std::u16string_view removed, std::u
 {
     if (removed.empty() && inserted.empty())
         return;
+    undone_.clear();
     const Kind joins = JoinedBy(removed, inserted, kind);
     if (!steps_.empty() && kind != Kind::Paste && joins != Kind::Whole && steps_.back().joins == joins) {
         Step& last = steps_.back();
-        if (joins == Kind::Typing && removed.empty() && last.pos + Size(last.inserted) == pos) {
+        if (joins == Kind::Typing && removed.empty() && last.serial == lastPut_ &&
+            last.pos + Size(last.inserted) == pos) {
             last.inserted += inserted;
             return;
         }
@@ -45,26 +47,38 @@ void TMemoUndo::Record(ardelka::TextPos pos, std::u16string_view removed, std::u
             return;
         }
     }
-    steps_.push_back({pos, std::u16string(removed), std::u16string(inserted), joins});
+    steps_.push_back({pos, std::u16string(removed), std::u16string(inserted), joins, ++serials_});
+    if (!inserted.empty())
+        lastPut_ = serials_;
 }
 
-TMemoUndo::Step TMemoUndo::Take()
+const TMemoUndo::Step& TMemoUndo::Take()
 {
+    static const Step kNone;
     if (steps_.empty())
-        return {};
-    Step step = std::move(steps_.back());
+        return kNone;
+    undone_.push_back(std::move(steps_.back()));
     steps_.pop_back();
-    // Typing after an undo starts a step of its own; a removal still joins the step under it.
-    if (!steps_.empty() && steps_.back().joins == Kind::Typing)
-        steps_.back().joins = Kind::Whole;
-    return step;
+    return undone_.back();
+}
+
+const TMemoUndo::Step& TMemoUndo::TakeUndone()
+{
+    static const Step kNone;
+    if (undone_.empty())
+        return kNone;
+    steps_.push_back(std::move(undone_.back()));
+    undone_.pop_back();
+    return steps_.back();
 }
 
 std::string TMemoUndo::Check() const
 {
-    for (std::size_t i = 0; i < steps_.size(); ++i) {
-        const Step& step = steps_[i];
-        const std::string name = "step " + std::to_string(i);
+    for (std::size_t i = 0; i < steps_.size() + undone_.size(); ++i) {
+        const bool done = i < steps_.size();
+        const Step& step = done ? steps_[i] : undone_[i - steps_.size()];
+        const std::string name =
+            done ? "step " + std::to_string(i) : "undone step " + std::to_string(i - steps_.size());
         if (step.pos < 0)
             return name + " starts before the text";
         if (step.removed.empty() && step.inserted.empty())
@@ -73,6 +87,8 @@ std::string TMemoUndo::Check() const
             return name + " is joined as a paste";
         if (step.joins != Kind::Whole && JoinedBy(step.removed, step.inserted, step.joins) != step.joins)
             return name + " is joined as what it is not";
+        if (step.serial == 0 || step.serial > serials_ || (!step.inserted.empty() && step.serial > lastPut_))
+            return name + " has a serial it was not given";
     }
     return {};
 }

@@ -6,6 +6,7 @@
 // long as none of them takes a line break; typing right after a paste, a replaced selection or
 // typing over a selection joins that step (unless it put in a line break). Every other
 // edit (a line break, a Ctrl+Backspace, a cut) is a step of its own.
+// The steps undone wait to be redone, newest undone first, until a new edit drops them.
 // No depth limit. Qt-free.
 #include <string>
 #include <string_view>
@@ -29,17 +30,27 @@ public:
         std::u16string inserted;
         // What may join this step: Typing, Removal, or Whole for nothing.
         Kind joins = Kind::Whole;
+        // Its place in the order the steps were recorded, from 1.
+        unsigned long long serial = 0;
     };
 
-    // Records an edit. A kind that does not fit the edit (typing that replaced a
-    // selection, a Backspace that took a line break) makes it a step of its own. An
-    // edit that changes nothing is not recorded.
+    // Records an edit, and drops the steps waiting to be redone. A kind that does not fit
+    // the edit (typing that replaced a selection, a Backspace that took a line break)
+    // makes it a step of its own. An edit that changes nothing is not recorded.
     void Record(ardelka::TextPos pos, std::u16string_view removed, std::u16string_view inserted, Kind kind);
     bool CanUndo() const { return !steps_.empty(); }
-    // Takes the newest step off the history; an empty step when there is none. Typing
-    // no longer joins the step under it; a removal still does.
-    Step Take();
-    void Clear() { steps_.clear(); }
+    bool CanRedo() const { return !undone_.empty(); }
+    // Takes the newest step off the history to be undone; it waits to be redone. An
+    // empty step when there is none. Valid until the history changes again.
+    const Step& Take();
+    // Takes the step undone last back onto the history, to be done again; an empty step
+    // when there is none. Valid until the history changes again.
+    const Step& TakeUndone();
+    void Clear()
+    {
+        steps_.clear();
+        undone_.clear();
+    }
     std::size_t Depth() const { return steps_.size(); }
 
     // Empty when the invariant holds (no step is empty; a step typing joins holds no line
@@ -49,4 +60,10 @@ public:
 
 private:
     std::vector<Step> steps_;
+    std::vector<Step> undone_;
+    // The serial of the step that put text in last (undone or not): typing joins only
+    // that step, as it continues that text; after an undo, the text the step under it
+    // put in is no longer the newest, even once the undone step is gone.
+    unsigned long long serials_ = 0;
+    unsigned long long lastPut_ = 0;
 };

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDrag>
 #include <QFocusEvent>
 #include <QFontMetricsF>
 #include <QGuiApplication>
@@ -65,6 +66,9 @@ TMemoView::TMemoView(QWidget* parent) : QAbstractScrollArea(parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled);
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
+    horizontalScrollBar()->setSingleStep(20); // as Qt's own editor steps sideways
     viewport()->setCursor(Qt::IBeamCursor);
     viewport()->setBackgroundRole(QPalette::Base);
     viewport()->setAutoFillBackground(true);
@@ -124,8 +128,16 @@ void TMemoView::Undo()
 {
     if (!undo_.CanUndo())
         return;
-    const TMemoUndo::Step step = undo_.Take();
+    const TMemoUndo::Step& step = undo_.Take();
     Edit(step.pos, step.pos + static_cast<TextPos>(step.inserted.size()), step.removed, std::nullopt);
+}
+
+void TMemoView::Redo()
+{
+    if (!undo_.CanRedo())
+        return;
+    const TMemoUndo::Step& step = undo_.TakeUndone();
+    Edit(step.pos, step.pos + static_cast<TextPos>(step.removed.size()), step.inserted, std::nullopt);
 }
 
 void TMemoView::SelectAll()
@@ -503,9 +515,22 @@ void TMemoView::paintEvent(QPaintEvent* event)
             selection.length = static_cast<int>(std::min(selTo, end) - start) - selection.start;
             selections.append(selection);
         }
+        if (!preedit_.isEmpty() && caret_ >= start && caret_ <= end) {
+            // The composition shows in the caret's line, the caret inside it.
+            const int inLayout = static_cast<int>(caret_ - start);
+            const std::unique_ptr<QTextLayout> composed = ComposedLayout(laid, inLayout);
+            composed->draw(&painter, origin, selections, clip);
+            if (caretShown_ && hasFocus() && !preeditHidesCaret_)
+                composed->drawCursor(&painter, origin, inLayout + preeditCaret_, 1);
+            return true;
+        }
         laid.layout->draw(&painter, origin, selections, clip);
-        if (drawCaret && caret_ >= start && caret_ <= end)
+        if (dropCaret_ >= 0) { // dragged text: where it would go, in place of the caret
+            if (dropCaret_ >= start && dropCaret_ <= end)
+                laid.layout->drawCursor(&painter, origin, static_cast<int>(dropCaret_ - start), 1);
+        } else if (drawCaret && caret_ >= start && caret_ <= end) {
             laid.layout->drawCursor(&painter, origin, static_cast<int>(caret_ - start), 1);
+        }
         return true;
     });
 }
@@ -518,10 +543,13 @@ QRect TMemoView::cursorRect() const
         if (line != caretLine)
             return true;
         const int inLine = static_cast<int>(caret_ - text_.LineStart(line) - laid.offset);
-        const QTextLine row = laid.layout->lineForTextPosition(inLine);
+        // While composing, the caret stands inside the composition.
+        const std::unique_ptr<QTextLayout> composed = preedit_.isEmpty() ? nullptr : ComposedLayout(laid, inLine);
+        const int at = composed ? inLine + preeditCaret_ : inLine;
+        const QTextLine row = (composed ? *composed : *laid.layout).lineForTextPosition(at);
         if (inLine >= 0 && row.isValid()) {
-            const qreal x = row.cursorToX(inLine);
-            found = QRectF(origin.x() + x, origin.y() + row.y(), 1, row.height()).toAlignedRect();
+            const qreal x = row.cursorToX(at);
+            found = QRectF(origin.x() + x, origin.y() + row.y(), 1, row.height()).toRect(); // rounded as Qt's editor
         }
         return false;
     });
@@ -550,6 +578,14 @@ void TMemoView::RestartBlink()
 
 void TMemoView::timerEvent(QTimerEvent* event)
 {
+    if (event->timerId() == autoScroll_.timerId()) {
+        AutoScroll();
+        return;
+    }
+    if (event->timerId() == tripleClick_.timerId()) {
+        tripleClick_.stop();
+        return;
+    }
     if (event->timerId() != blink_.timerId()) {
         QAbstractScrollArea::timerEvent(event);
         return;
@@ -670,6 +706,10 @@ void TMemoView::keyPressEvent(QKeyEvent* event)
     }
     if (event == QKeySequence::Undo) {
         Undo();
+        return;
+    }
+    if (event == QKeySequence::Redo) {
+        Redo();
         return;
     }
     if (event == QKeySequence::Paste) {
@@ -798,7 +838,37 @@ void TMemoView::mousePressEvent(QMouseEvent* event)
     SettleRows();
     wantedX_ = -1;
     selecting_ = true;
-    MoveCaret(PositionAt(event->position().toPoint()), event->modifiers() & Qt::ShiftModifier);
+    mightDrag_ = false;
+    pressPoint_ = event->position().toPoint();
+    CommitPreedit();
+    if (tripleClick_.isActive() &&
+        (pressPoint_ - tripleClickPoint_).manhattanLength() < QApplication::startDragDistance()) {
+        // A third click selects the line with its break.
+        tripleClick_.stop();
+        const LineNo line = text_.LineFromPosition(caret_);
+        const TextPos start = text_.LineStart(line);
+        line_ = {start, line + 1 < text_.LineCount() ? text_.LineStart(line + 1) : text_.LineEnd(line)};
+        anchor_ = line_.first;
+        MoveCaret(line_.second, true);
+        return;
+    }
+    const TextPos at = PositionAt(pressPoint_);
+    if (event->modifiers() == Qt::ShiftModifier) {
+        if (line_.first < line_.second)
+            ExtendByLines(at);
+        else if (word_.first < word_.second)
+            ExtendByWords(at, pressPoint_.x());
+        else
+            MoveCaret(at, true);
+        EnsureCaretVisible();
+        return;
+    }
+    if (anchor_ != caret_ && at >= SelStart() && at <= SelStart() + SelLength()) {
+        mightDrag_ = true; // a press in the selection may start dragging it
+        return;
+    }
+    word_ = line_ = {};
+    MoveCaret(at, false);
 }
 
 void TMemoView::mouseDoubleClickEvent(QMouseEvent* event)
@@ -809,14 +879,21 @@ void TMemoView::mouseDoubleClickEvent(QMouseEvent* event)
     }
     SettleRows();
     wantedX_ = -1;
+    mightDrag_ = false;
+    CommitPreedit();
     const TextPos at = PositionAt(event->position().toPoint());
     MoveCaret(at, false);
+    line_ = {};
+    word_ = {at, at};
+    tripleClickPoint_ = event->position().toPoint();
+    tripleClick_.start(QApplication::doubleClickInterval(), this);
     const LineNo line = text_.LineFromPosition(at);
     if (text_.LineStart(line) == text_.LineEnd(line))
         return; // an empty line selects nothing
     const auto [start, end] = WordAt(at);
     anchor_ = start;
     MoveCaret(end, true);
+    word_ = {start, end};
 }
 
 std::pair<TextPos, TextPos> TMemoView::WordAt(TextPos pos) const
@@ -843,29 +920,141 @@ std::pair<TextPos, TextPos> TMemoView::WordAt(TextPos pos) const
     return {lineStart + start, lineStart + at};
 }
 
+qreal TMemoView::XInRow(TextPos pos) const
+{
+    const LineNo line = text_.LineFromPosition(pos);
+    const Laid& laid = LayoutOf(line, RowInLongLine(pos));
+    const int inLine = static_cast<int>(pos - text_.LineStart(line) - laid.offset);
+    const QTextLine row = laid.layout->lineForTextPosition(inLine);
+    return row.isValid() ? row.cursorToX(inLine) : 0;
+}
+
+void TMemoView::ExtendByWords(TextPos pos, int mouseX)
+{
+    // Inside the word first selected, that word.
+    if (pos >= word_.first && pos <= word_.second) {
+        anchor_ = word_.first;
+        caret_ = word_.second;
+        RestartBlink();
+        return;
+    }
+    // Past it, to the start or the end of the word under the mouse, whichever is nearer,
+    // as long as the mouse is over that word; the first word stays selected.
+    const LineNo line = text_.LineFromPosition(pos);
+    const TextPos lineStart = text_.LineStart(line);
+    // As Qt's own editor: not at a line's start, nor at its end after a blank or a separator.
+    if (pos == lineStart)
+        return;
+    if (pos == text_.LineEnd(line)) {
+        const QChar last(text_.CharAt(pos - 1));
+        if (last.isSpace() || IsWordSeparator(last))
+            return;
+    }
+    const auto [start, end] = WordAt(pos);
+    if (start == end || RowOf(start) != RowOf(end))
+        return;
+    const qreal x = mouseX - kMargin + horizontalScrollBar()->value();
+    const qreal startX = XInRow(start);
+    const qreal endX = XInRow(end);
+    if (x < startX || x > endX)
+        return;
+    anchor_ = pos < word_.second ? word_.second : word_.first;
+    caret_ = x - startX < endX - x ? start : end;
+    RestartBlink();
+}
+
+void TMemoView::ExtendByLines(TextPos pos)
+{
+    if (pos >= line_.first && pos <= line_.second) {
+        anchor_ = line_.first;
+        caret_ = line_.second;
+    } else if (pos < line_.second) {
+        anchor_ = line_.second;
+        caret_ = text_.LineStart(text_.LineFromPosition(pos));
+    } else {
+        anchor_ = line_.first;
+        const LineNo line = text_.LineFromPosition(pos);
+        caret_ = line + 1 < text_.LineCount() ? text_.LineStart(line + 1) : text_.LineEnd(line);
+    }
+    RestartBlink();
+}
+
 void TMemoView::mouseMoveEvent(QMouseEvent* event)
 {
-    if (!selecting_ || !(event->buttons() & Qt::LeftButton)) {
+    if (!(event->buttons() & Qt::LeftButton)) {
         QAbstractScrollArea::mouseMoveEvent(event);
         return;
     }
     const QPoint at = event->position().toPoint();
-    // Dragging past an edge scrolls a row that way.
-    if (at.y() < 0)
-        verticalScrollBar()->setValue(verticalScrollBar()->value() - 1);
-    else if (at.y() >= viewport()->height())
-        verticalScrollBar()->setValue(verticalScrollBar()->value() + 1);
-    MoveCaret(PositionAt(at), true);
+    if (mightDrag_) {
+        if ((at - pressPoint_).manhattanLength() > QApplication::startDragDistance())
+            StartDrag();
+        return;
+    }
+    // The caret follows the mouse without scrolling; outside the view the timer scrolls.
+    const TextPos pos = PositionAt(at);
+    if (line_.first < line_.second)
+        ExtendByLines(pos);
+    else if (word_.first < word_.second)
+        ExtendByWords(pos, at.x());
+    else if (selecting_) {
+        caret_ = text_.Snap(pos);
+        RestartBlink();
+    }
+    dragPoint_ = at;
+    if (event->source() == Qt::MouseEventNotSynthesized) {
+        if (viewport()->rect().contains(at))
+            autoScroll_.stop();
+        else if (!autoScroll_.isActive())
+            autoScroll_.start(100, this);
+    }
+}
+
+void TMemoView::AutoScroll()
+{
+    QRect visible = viewport()->rect();
+    const QPoint at = dragPoint_;
+    if (dropping_) {
+        // Dragged text scrolls near the edges, inside the view.
+        const int dx = std::min(visible.width() / 3, 20);
+        const int dy = std::min(visible.height() / 3, 20);
+        visible.adjust(dx, dy, -dx, -dy);
+    } else {
+        QMouseEvent move(QEvent::MouseMove, at, viewport()->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                         QGuiApplication::keyboardModifiers());
+        mouseMoveEvent(&move);
+    }
+    // Faster the farther out the mouse is.
+    const int deltaY = std::max(at.y() - visible.top(), visible.bottom() - at.y()) - visible.height();
+    const int deltaX = std::max(at.x() - visible.left(), visible.right() - at.x()) - visible.width();
+    int delta = std::max(deltaX, deltaY);
+    if (delta < 0)
+        return;
+    delta = std::max(delta, 7);
+    autoScroll_.start(4900 / (delta * delta), this);
+    if (deltaY > 0)
+        verticalScrollBar()->triggerAction(at.y() < visible.center().y() ? QAbstractSlider::SliderSingleStepSub
+                                                                         : QAbstractSlider::SliderSingleStepAdd);
+    if (deltaX > 0)
+        horizontalScrollBar()->triggerAction(at.x() < visible.center().x() ? QAbstractSlider::SliderSingleStepSub
+                                                                           : QAbstractSlider::SliderSingleStepAdd);
 }
 
 void TMemoView::mouseReleaseEvent(QMouseEvent* event)
 {
     QClipboard* clipboard = QApplication::clipboard();
     if (event->button() == Qt::LeftButton) {
-        selecting_ = false;
+        autoScroll_.stop();
+        if (mightDrag_) {
+            // A click in the selection that did not drag places the caret.
+            selecting_ = false;
+            word_ = line_ = {};
+            MoveCaret(PositionAt(event->position().toPoint()), false);
+        }
         // The primary selection: what the mouse selected is there to paste elsewhere.
-        if (anchor_ != caret_ && clipboard->supportsSelection())
+        if (selecting_ && anchor_ != caret_ && clipboard->supportsSelection())
             CopyTo(QClipboard::Selection);
+        selecting_ = false;
     } else if (event->button() == Qt::MiddleButton && clipboard->supportsSelection()) {
         MoveCaret(PositionAt(event->position().toPoint()), false);
         PasteFrom(QClipboard::Selection);
@@ -892,28 +1081,210 @@ void TMemoView::mouseReleaseEvent(QMouseEvent* event)
     });
 }
 
+// --- dragging text -------------------------------------------------------------
+
+namespace {
+
+// The text a drop would put in, if it is text at all.
+bool CarriesText(const QMimeData* data) { return data && data->hasText() && !data->text().isEmpty(); }
+
+} // namespace
+
+void TMemoView::StartDrag()
+{
+    selecting_ = false;
+    std::u16string text = SelText();
+    std::erase(text, u'\r'); // as the clipboard has it: lines separated by line feeds
+    auto* data = new QMimeData;
+    data->setText(QString::fromStdU16String(text));
+    auto* drag = new QDrag(viewport());
+    drag->setMimeData(data);
+    // Moved out of this editor, the text leaves it; moved within it, the drop moved it.
+    if (drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction) == Qt::MoveAction && drag->target() != viewport())
+        ClearSelection();
+}
+
+void TMemoView::dragEnterEvent(QDragEnterEvent* event)
+{
+    dropping_ = true;
+    if (!CarriesText(event->mimeData())) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+}
+
+void TMemoView::dragMoveEvent(QDragMoveEvent* event)
+{
+    dragPoint_ = event->position().toPoint();
+    if (!autoScroll_.isActive())
+        autoScroll_.start(100, this);
+    if (!CarriesText(event->mimeData())) {
+        event->ignore();
+        return;
+    }
+    // A caret shows where the text would go.
+    dropCaret_ = text_.Snap(PositionAt(dragPoint_));
+    viewport()->update();
+    event->acceptProposedAction();
+}
+
+void TMemoView::dragLeaveEvent(QDragLeaveEvent* event)
+{
+    dropping_ = false;
+    autoScroll_.stop();
+    dropCaret_ = -1;
+    viewport()->update();
+    event->accept();
+}
+
+void TMemoView::dropEvent(QDropEvent* event)
+{
+    dropping_ = false;
+    autoScroll_.stop();
+    dropCaret_ = -1;
+    viewport()->update();
+    if (!CarriesText(event->mimeData()))
+        return;
+    SettleRows();
+    const bool moved = event->dropAction() == Qt::MoveAction && event->source() == viewport();
+    DropText(PositionAt(event->position().toPoint()), event->mimeData()->text(), moved);
+    event->acceptProposedAction();
+}
+
+void TMemoView::DropText(TextPos at, const QString& dropped, bool moveSelection)
+{
+    at = text_.Snap(at);
+    // Line feeds become the text's CR LF breaks, as in a paste.
+    std::u16string text;
+    text.reserve(static_cast<std::size_t>(dropped.size()));
+    for (const QChar c : dropped) {
+        if (c == u'\n' && (text.empty() || text.back() != u'\r'))
+            text += u'\r';
+        text += c.unicode();
+    }
+    word_ = line_ = {};
+    const TextPos selFrom = SelStart();
+    const TextPos selTo = SelStart() + SelLength();
+    if (!moveSelection || selFrom == selTo) {
+        anchor_ = caret_ = at;
+        Edit(at, at, text, TMemoUndo::Kind::Paste);
+        return;
+    }
+    // The selection taken out and the text put in where it was dropped, as one step:
+    // one edit of the span both touch. Dropped inside the selection, it goes back where
+    // it was.
+    const auto size = static_cast<TextPos>(text.size());
+    TextPos from = selFrom;
+    TextPos to = selTo;
+    TextPos caret = selFrom + size;
+    std::u16string put = text;
+    if (at < selFrom) {
+        from = at;
+        put += text_.Range(at, selFrom - at);
+        caret = at + size;
+    } else if (at > selTo) {
+        to = at;
+        put = text_.Range(selTo, at - selTo) + text;
+        caret = selFrom + (at - selTo) + size;
+    }
+    Edit(from, to, put, TMemoUndo::Kind::Whole);
+    anchor_ = caret_ = text_.Snap(caret);
+    EnsureCaretVisible();
+}
+
 // --- input methods ------------------------------------------------------------
 
 void TMemoView::inputMethodEvent(QInputMethodEvent* event)
 {
-    // A composition shows nothing until it is committed; the commit replaces the
-    // selection (or the span the input method names) as typing does.
+    // As Qt's own editor: a commit replaces the selection (or the span the input method
+    // names) as typing does; a composition takes the selection away first, and shows at
+    // the caret without entering the text until it is committed.
     const QString commit = event->commitString();
-    if (commit.isEmpty() && event->replacementLength() == 0) {
-        event->accept();
+    const bool input = !commit.isEmpty() || event->preeditString() != preedit_ || event->replacementLength() > 0;
+    if (!input && event->attributes().isEmpty()) {
+        event->ignore();
         return;
     }
-    TextPos from = SelStart();
-    TextPos to = SelStart() + SelLength();
-    if (event->replacementLength() > 0 || event->replacementStart() != 0) {
-        from = std::clamp<TextPos>(caret_ + event->replacementStart(), 0, text_.Length());
-        to = std::clamp<TextPos>(from + event->replacementLength(), from, text_.Length());
+    if (!commit.isEmpty() || event->replacementLength() > 0) {
+        TextPos from = SelStart();
+        TextPos to = SelStart() + SelLength();
+        if (event->replacementLength() > 0 || event->replacementStart() != 0) {
+            from = std::clamp<TextPos>(caret_ + event->replacementStart(), 0, text_.Length());
+            to = std::clamp<TextPos>(from + event->replacementLength(), from, text_.Length());
+        }
+        Edit(from, to,
+             std::u16string_view(reinterpret_cast<const char16_t*>(commit.utf16()),
+                                 static_cast<std::size_t>(commit.size())),
+             TMemoUndo::Kind::Typing);
+    } else if (input && anchor_ != caret_) {
+        Edit(SelStart(), SelStart() + SelLength(), {}, TMemoUndo::Kind::Whole);
     }
-    Edit(
-        from, to,
-        std::u16string_view(reinterpret_cast<const char16_t*>(commit.utf16()), static_cast<std::size_t>(commit.size())),
-        TMemoUndo::Kind::Typing);
+    const TextPos lineStart = text_.LineStart(text_.LineFromPosition(caret_));
+    for (const QInputMethodEvent::Attribute& a : event->attributes()) {
+        if (a.type == QInputMethodEvent::Selection) {
+            anchor_ = text_.Snap(lineStart + a.start);
+            caret_ = text_.Snap(lineStart + a.start + a.length);
+            EnsureCaretVisible();
+        }
+    }
+    if (input)
+        preedit_ = event->preeditString();
+    preeditCaret_ = static_cast<int>(event->preeditString().size());
+    preeditHidesCaret_ = false;
+    preeditFormats_.clear();
+    for (const QInputMethodEvent::Attribute& a : event->attributes()) {
+        if (a.type == QInputMethodEvent::Cursor) {
+            preeditCaret_ = a.start;
+            preeditHidesCaret_ = a.length == 0;
+        } else if (a.type == QInputMethodEvent::TextFormat) {
+            const QTextCharFormat format = qvariant_cast<QTextFormat>(a.value).toCharFormat();
+            if (format.isValid())
+                preeditFormats_.append({a.start, a.length, format});
+        }
+    }
+    std::stable_sort(preeditFormats_.begin(), preeditFormats_.end(),
+                     [](const auto& a, const auto& b) { return a.start < b.start; });
+    viewport()->update();
     event->accept();
+}
+
+void TMemoView::CommitPreedit()
+{
+    if (preedit_.isEmpty())
+        return;
+    QGuiApplication::inputMethod()->commit();
+    if (preedit_.isEmpty())
+        return; // committed through inputMethodEvent
+    preedit_.clear();
+    preeditFormats_.clear();
+    preeditCaret_ = 0;
+    preeditHidesCaret_ = false;
+    viewport()->update();
+}
+
+std::unique_ptr<QTextLayout> TMemoView::ComposedLayout(const Laid& laid, int inLayout) const
+{
+    auto layout = std::make_unique<QTextLayout>(laid.layout->text(), font(), viewport());
+    layout->setTextOption(laid.layout->textOption());
+    layout->setPreeditArea(inLayout, preedit_);
+    QList<QTextLayout::FormatRange> formats = preeditFormats_;
+    for (QTextLayout::FormatRange& range : formats)
+        range.start += inLayout;
+    layout->setFormats(formats);
+    const qreal width = counter_.Current().width;
+    qreal height = 0;
+    layout->beginLayout();
+    for (QTextLine row = layout->createLine(); row.isValid(); row = layout->createLine()) {
+        row.setLeadingIncluded(true);
+        row.setLineWidth(width);
+        row.setPosition(QPointF(0, height));
+        height += row.height();
+        if (row.leading() < 0)
+            height += std::ceil(row.leading());
+    }
+    layout->endLayout();
+    return layout;
 }
 
 QVariant TMemoView::inputMethodQuery(Qt::InputMethodQuery query) const
@@ -950,7 +1321,7 @@ std::unique_ptr<QMenu> TMemoView::CreateContextMenu()
     };
     const QMimeData* pasted = QApplication::clipboard()->mimeData();
     add("&Undo", QKeySequence::Undo, "edit-undo", CanUndo(), [this] { Undo(); });
-    add("&Redo", QKeySequence::Redo, "edit-redo", false, [] {});
+    add("&Redo", QKeySequence::Redo, "edit-redo", CanRedo(), [this] { Redo(); });
     menu->addSeparator();
     add("Cu&t", QKeySequence::Cut, "edit-cut", selected, [this] { CutToClipboard(); });
     add("&Copy", QKeySequence::Copy, "edit-copy", selected, [this] { CopyToClipboard(); });

@@ -12,6 +12,7 @@
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
 #include <QClipboard>
+#include <QTextLayout>
 
 #include <functional>
 #include <memory>
@@ -86,6 +87,11 @@ public:
     // change (modified set, OnChange raised). Ctrl+Z does the same.
     bool CanUndo() const { return undo_.CanUndo(); }
     void Undo();
+    // Does the step undone last again, the caret after its text; a change as an undo
+    // is. The platform's redo keys (Ctrl+Y, Ctrl+Shift+Z) do the same. A new edit
+    // drops what was undone.
+    bool CanRedo() const { return undo_.CanRedo(); }
+    void Redo();
 
     bool Modified() const { return modified_; }
     void SetModified(bool value) { modified_ = value; }
@@ -98,12 +104,15 @@ public:
     void SetFont(const TFont& font);
 
     // The context menu as today's editor has it: Undo, Redo, Cut, Copy, Paste, Delete,
-    // Select All, in Qt's own translations, each enabled as it applies now. The view has
-    // no redo: Redo is always disabled.
+    // Select All, in Qt's own translations, each enabled as it applies now.
     std::unique_ptr<QMenu> CreateContextMenu();
 
-    // Where the caret is drawn, in the viewport.
+    // Where the caret is drawn, in the viewport; while an input method composes, inside
+    // the composed text, as Qt's own editor places it.
     QRect cursorRect() const;
+    // The text an input method is composing at the caret: drawn there, underlined as the
+    // input method formats it, but not part of the text until committed.
+    QString PreeditText() const { return preedit_; }
 
     std::function<void()> OnChange;
     std::function<void(int key, Qt::KeyboardModifiers shift)> OnKeyUp;
@@ -124,6 +133,14 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    // Puts dropped text in at at, its line feeds made CR LF breaks, the caret after it.
+    // moveSelection: the text is the selection dragged within this editor, taken out
+    // of its place in the same step.
+    void DropText(ardelka::TextPos at, const QString& text, bool moveSelection);
 
 public:
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
@@ -175,6 +192,17 @@ private:
     // The word a double-click at pos selects: [first, second), by the same boundaries as
     // Qt's own editor (blanks, the separators of IsWordSeparator, the layout's word starts).
     std::pair<ardelka::TextPos, ardelka::TextPos> WordAt(ardelka::TextPos pos) const;
+    // Dragging after a double-click selects whole words, after a triple-click whole lines,
+    // always keeping the first one; mouseX in the viewport.
+    void ExtendByWords(ardelka::TextPos pos, int mouseX);
+    void ExtendByLines(ardelka::TextPos pos);
+    // Where pos stands in its row, in layout coordinates.
+    qreal XInRow(ardelka::TextPos pos) const;
+    // Scrolls while the mouse is held outside the view (or dragged text near its edges),
+    // the faster the farther out, and selects on.
+    void AutoScroll();
+    // Drags the selection out as plain text.
+    void StartDrag();
 
     // Replaces [from, to) by text: the rows of the touched lines recounted, the caret after
     // it; recorded for undo as that kind of edit, or not at all (nullopt).
@@ -191,6 +219,11 @@ private:
     ardelka::TextPos PositionInRow(ardelka::RowNo row, qreal x) const;
     qreal CaretX() const;
     void MoveRows(ardelka::RowNo by, bool extend);
+    // The layout laid drawn with the composed text inserted at the caret, which lies in
+    // it at inLayout; the formats the input method gave it applied.
+    std::unique_ptr<QTextLayout> ComposedLayout(const Laid& laid, int inLayout) const;
+    // Drops a composition the input method did not commit when asked to.
+    void CommitPreedit();
     void UpdateScrollBars();
     void EnsureCaretVisible();
     void RestartBlink();
@@ -221,10 +254,31 @@ private:
     // Up and Down keep the column the caret had before the first of them.
     qreal wantedX_ = -1;
     bool selecting_ = false;
+    // The mouse: where the left button went down, and where it was last while held or
+    // while text was dragged over; the word a double-click selected and the line a
+    // triple-click selected ([first, second), empty when there is none).
+    QPoint pressPoint_;
+    QPoint dragPoint_;
+    std::pair<ardelka::TextPos, ardelka::TextPos> word_;
+    std::pair<ardelka::TextPos, ardelka::TextPos> line_;
+    QBasicTimer tripleClick_;
+    QPoint tripleClickPoint_;
+    QBasicTimer autoScroll_;
+    // A press in the selection: moving on drags it, a release places the caret.
+    bool mightDrag_ = false;
+    // Text is dragged over the view; dropCaret_ where it would go (-1 when none).
+    bool dropping_ = false;
+    ardelka::TextPos dropCaret_ = -1;
     // The right button's mouse-up follows the menu it opened, once: see mouseReleaseEvent.
     bool inMenu_ = false;
     bool rightUpPending_ = false;
     bool swallowRightRelease_ = false;
     bool caretShown_ = true;
     QBasicTimer blink_;
+    // The input method's composition: its text, the caret inside it, whether the input
+    // method hides the caret, and its formats (from the composition's start).
+    QString preedit_;
+    int preeditCaret_ = 0;
+    bool preeditHidesCaret_ = false;
+    QList<QTextLayout::FormatRange> preeditFormats_;
 };

@@ -192,12 +192,23 @@ void RunScript(bool wrap, unsigned seed, Start kind, int steps)
             memo.SetSel(anchor, position - anchor);
             view.SetSel(anchor, position - anchor);
             name = "width " + std::to_string(width);
-        } else {
+        } else if (random() % 3 != 0) {
             QTest::keyClick(&memo, Qt::Key_Z, Qt::ControlModifier);
             QTest::keyClick(&view, Qt::Key_Z, Qt::ControlModifier);
             ASSERT_EQ(view.CanUndo(), memo.CanUndo());
+            ASSERT_EQ(view.CanRedo(), memo.document()->isRedoAvailable());
             undoneAt = memo.document()->revision();
             name = "Ctrl+Z";
+        } else {
+            // Each of the platform's redo keys in turn.
+            const QList<QKeySequence> redo = QKeySequence::keyBindings(QKeySequence::Redo);
+            const QKeyCombination key = redo[static_cast<qsizetype>(random() % redo.size())][0];
+            QTest::keyClick(&memo, key.key(), key.keyboardModifiers());
+            QTest::keyClick(&view, key.key(), key.keyboardModifiers());
+            ASSERT_EQ(view.CanUndo(), memo.CanUndo());
+            ASSERT_EQ(view.CanRedo(), memo.document()->isRedoAvailable());
+            undoneAt = memo.document()->revision();
+            name = "redo " + QKeySequence(key).toString().toStdString();
         }
         ExpectAlike(memo, view, random, "step " + std::to_string(step) + ": " + name);
         if (::testing::Test::HasFatalFailure())
@@ -318,6 +329,8 @@ TEST(MemoViewMenuTest, ContextMenuAsTodaysEditor)
          [](TMemoView& v) { v.SetLinesText(u"some text"); }},
         {"selected", [](TMemo& m) { m.SetSel(1, 3); }, [](TMemoView& v) { v.SetSel(1, 3); }},
         {"after an edit", [](TMemo& m) { m.ReplaceSel(u"x", true); }, [](TMemoView& v) { v.ReplaceSel(u"x", true); }},
+        {"after an undo", [](TMemo& m) { m.Undo(); }, [](TMemoView& v) { v.Undo(); }},
+        {"after an undo and a redo", [](TMemo& m) { m.redo(); }, [](TMemoView& v) { v.Redo(); }},
     };
     // In Czech, from Qt's own translations, as the program shows them.
     QTranslator czech;
@@ -450,6 +463,271 @@ TEST(MemoViewMouseTest, DoubleClickSelectsAWordAsTodaysEditor)
         if (pos == 2) { // inside the first word: all of it
             EXPECT_EQ(view.SelStart(), 0);
             EXPECT_EQ(view.SelLength(), 7);
+        }
+    }
+}
+
+// The caret of today's editor in the view's terms: the CR LF position.
+long long MemoCaret(const TMemo& memo)
+{
+    const QTextCursor caret = memo.textCursor();
+    return caret.position() + caret.block().blockNumber();
+}
+
+// Redo as today's editor has it: the step undone last done again with the caret after
+// it, the platform's redo keys, the same grouping as undo; a new edit drops what was
+// undone; ReplaceSel without undo empties both.
+TEST(MemoViewUndoTest, RedoAsTodaysEditor)
+{
+    TMemo memo;
+    TMemoView view;
+    Prepare(memo, true);
+    Prepare(view, true);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    const QList<QKeySequence> redoKeys = QKeySequence::keyBindings(QKeySequence::Redo);
+    ASSERT_FALSE(redoKeys.isEmpty());
+    // A step: keys typed or clicked, or an API call, on both editors.
+    using Step = std::function<void(QWidget&)>;
+    const auto type = [](const char* text) -> Step {
+        return [text](QWidget& w) { QTest::keyClicks(&w, QString::fromUtf8(text)); };
+    };
+    const auto key = [](Qt::Key k, Qt::KeyboardModifiers m = {}) -> Step {
+        return [k, m](QWidget& w) { QTest::keyClick(&w, k, m); };
+    };
+    const Step undo = key(Qt::Key_Z, Qt::ControlModifier);
+    const auto redo = [&](qsizetype which) -> Step {
+        const QKeyCombination combination = redoKeys[which % redoKeys.size()][0];
+        return [combination](QWidget& w) { QTest::keyClick(&w, combination.key(), combination.keyboardModifiers()); };
+    };
+    const Step replaceWithoutUndo = [](QWidget& w) {
+        if (auto* m = qobject_cast<TMemo*>(&w))
+            m->ReplaceSel(u"R", false);
+        else
+            static_cast<TMemoView&>(w).ReplaceSel(u"R", false);
+    };
+    const struct Row {
+        const char* name;
+        std::vector<Step> steps;
+    } rows[] = {
+        {"undo then redo a typed run", {type("ab cd"), undo, redo(0)}},
+        {"each redo key", {type("ab"), key(Qt::Key_Return), type("cd"), undo, undo, redo(0), redo(1), undo, redo(2)}},
+        {"redo past the last does nothing", {type("ab"), undo, redo(0), redo(1)}},
+        {"typing after a redo joins the redone step", {type("ab"), undo, redo(0), type("cd"), undo}},
+        {"typing after an undo starts a step", {type("ab"), key(Qt::Key_Return), undo, type("x"), undo}},
+        {"typing after an undone removal joins the typing before it",
+         {type("abc"), key(Qt::Key_Left), key(Qt::Key_Delete), undo, key(Qt::Key_Right), type("d"), undo}},
+        {"a new edit drops the undone steps", {type("ab"), key(Qt::Key_Return), undo, type("x"), redo(0)}},
+        {"Backspaces and Deletes redone as one step",
+         {type("abcdef"), key(Qt::Key_Backspace), key(Qt::Key_Backspace), key(Qt::Key_Home), key(Qt::Key_Delete), undo,
+          undo, redo(0), redo(0)}},
+        {"a replaced selection",
+         {type("abcd"), key(Qt::Key_Left, Qt::ShiftModifier), key(Qt::Key_Left, Qt::ShiftModifier), type("X"), undo,
+          redo(1)}},
+        {"ReplaceSel without undo empties both", {type("ab"), undo, replaceWithoutUndo, redo(0), undo}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        memo.SetLinesText(u"start\r\n");
+        view.SetLinesText(u"start\r\n");
+        for (std::size_t i = 0; i < row.steps.size(); ++i) {
+            SCOPED_TRACE("step " + std::to_string(i));
+            row.steps[i](memo);
+            row.steps[i](view);
+            ASSERT_TRUE(view.Text() == memo.Text()) << QString::fromStdU16String(view.Text()).toStdString() << " / "
+                                                    << QString::fromStdU16String(memo.Text()).toStdString();
+            EXPECT_EQ(view.SelStart(), memo.SelStart());
+            EXPECT_EQ(view.SelLength(), memo.SelLength());
+            EXPECT_EQ(view.CaretPosition(), MemoCaret(memo));
+            EXPECT_EQ(view.CanUndo(), memo.CanUndo());
+            EXPECT_EQ(view.CanRedo(), memo.document()->isRedoAvailable());
+            ASSERT_EQ(view.Check(), "");
+        }
+    }
+}
+
+// An input method's composition shows at the caret, underlined as the input method
+// formats it, the caret where it says, but stays out of the text until committed.
+TEST(MemoViewInputTest, CompositionShowsAtTheCaretAndStaysOutOfTheText)
+{
+    TMemo memo;
+    TMemoView view;
+    Prepare(memo, false);
+    Prepare(view, false);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&memo));
+    memo.SetLinesText(u"one two\r\nthree");
+    view.SetLinesText(u"one two\r\nthree");
+    const auto composing = [](const QString& text, int caret, bool underlined) {
+        QTextCharFormat underline;
+        underline.setFontUnderline(true);
+        QList<QInputMethodEvent::Attribute> attributes{{QInputMethodEvent::Cursor, caret, 0}};
+        if (underlined)
+            attributes.append({QInputMethodEvent::TextFormat, 0, static_cast<int>(text.size()), underline});
+        return QInputMethodEvent(text, attributes);
+    };
+    // The first row as drawn, the caret hidden (the input method hides it).
+    const auto firstRow = [](QAbstractScrollArea& editor, int height) {
+        return editor.viewport()->grab(QRect(0, 0, editor.viewport()->width(), height)).toImage();
+    };
+    for (const bool underlined : {false, true}) {
+        SCOPED_TRACE(underlined ? "underlined" : "plain");
+        memo.SetSel(4, 0);
+        view.SetSel(4, 0);
+        const QRect before = view.cursorRect();
+        const QRect memoBefore = memo.cursorRect();
+        QInputMethodEvent first = composing(QStringLiteral("xyz"), 2, underlined);
+        QApplication::sendEvent(&memo, &first);
+        QInputMethodEvent second = composing(QStringLiteral("xyz"), 2, underlined);
+        QApplication::sendEvent(&view, &second);
+        EXPECT_EQ(view.Text(), u"one two\r\nthree"); // never in the text
+        EXPECT_EQ(view.PreeditText(), QStringLiteral("xyz"));
+        EXPECT_FALSE(view.CanUndo());
+        EXPECT_EQ(view.SelStart(), memo.SelStart());
+        // The caret two characters into the composition, as Qt's editor has it.
+        EXPECT_EQ(view.cursorRect().x() - before.x(), memo.cursorRect().x() - memoBefore.x());
+        EXPECT_GT(view.cursorRect().x(), before.x());
+        EXPECT_EQ(view.inputMethodQuery(Qt::ImCursorRectangle).toRect(), view.cursorRect());
+        const int height = before.bottom() + 2;
+        const QImage drawn = firstRow(view, height);
+        EXPECT_EQ(drawn, firstRow(memo, height)) << "the composition is drawn as today's editor draws it";
+        // Committed, the text holds it and nothing else is drawn in its place.
+        QInputMethodEvent commit(QString(), {});
+        commit.setCommitString(QStringLiteral("xyz"));
+        QInputMethodEvent commitToo(QString(), {});
+        commitToo.setCommitString(QStringLiteral("xyz"));
+        QApplication::sendEvent(&memo, &commit);
+        QApplication::sendEvent(&view, &commitToo);
+        EXPECT_EQ(view.Text(), memo.Text());
+        EXPECT_EQ(view.Text(), u"one xyztwo\r\nthree");
+        EXPECT_EQ(view.CaretPosition(), MemoCaret(memo));
+        EXPECT_TRUE(view.PreeditText().isEmpty());
+        EXPECT_EQ(view.cursorRect().x() - before.x(), memo.cursorRect().x() - memoBefore.x());
+        if (underlined) { // the plain composition looks like the committed text
+            EXPECT_NE(firstRow(view, height), drawn);
+        }
+        memo.Undo();
+        view.Undo();
+        EXPECT_EQ(view.Text(), u"one two\r\nthree");
+    }
+    // A composition over a selection takes it away first, as a step of its own.
+    memo.SetSel(4, 3);
+    view.SetSel(4, 3);
+    QInputMethodEvent first = composing(QStringLiteral("q"), 1, false);
+    QInputMethodEvent second = composing(QStringLiteral("q"), 1, false);
+    QApplication::sendEvent(&memo, &first);
+    QApplication::sendEvent(&view, &second);
+    EXPECT_EQ(view.Text(), memo.Text());
+    EXPECT_EQ(view.Text(), u"one \r\nthree");
+    QInputMethodEvent commit(QString(), {});
+    commit.setCommitString(QStringLiteral("q"));
+    QInputMethodEvent commitToo(QString(), {});
+    commitToo.setCommitString(QStringLiteral("q"));
+    QApplication::sendEvent(&memo, &commit);
+    QApplication::sendEvent(&view, &commitToo);
+    EXPECT_EQ(view.Text(), memo.Text());
+    memo.Undo();
+    view.Undo();
+    EXPECT_EQ(view.Text(), memo.Text());
+    memo.Undo();
+    view.Undo();
+    EXPECT_EQ(view.Text(), memo.Text());
+    EXPECT_EQ(view.Text(), u"one two\r\nthree");
+    // A click ends a composition the input method does not commit.
+    QInputMethodEvent again = composing(QStringLiteral("zz"), 2, false);
+    QApplication::sendEvent(&view, &again);
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.cursorRect().center());
+    EXPECT_TRUE(view.PreeditText().isEmpty());
+    EXPECT_EQ(view.Text(), u"one two\r\nthree");
+}
+
+// The mouse on both editors, in each editor's own coordinates of the same positions.
+struct Mouse {
+    QWidget* viewport;
+    void Send(QEvent::Type type, QPoint at, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers = {}) const
+    {
+        const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent event(type, at, viewport->mapToGlobal(at), button, buttons, modifiers);
+        QApplication::sendEvent(viewport, &event);
+    }
+    void Press(QPoint at, Qt::KeyboardModifiers modifiers = {}) const
+    {
+        Send(QEvent::MouseButtonPress, at, Qt::LeftButton, modifiers);
+    }
+    void Release(QPoint at) const { Send(QEvent::MouseButtonRelease, at, Qt::NoButton); }
+    void Move(QPoint at) const { Send(QEvent::MouseMove, at, Qt::LeftButton); }
+    // A double-click held down (clicks more than two: held down after the last).
+    void Clicks(QPoint at, int count) const
+    {
+        Press(at);
+        for (int i = 1; i < count; ++i) {
+            Release(at);
+            Press(at);
+            if (i == 1)
+                Send(QEvent::MouseButtonDblClick, at, Qt::LeftButton);
+        }
+    }
+};
+
+// Where each position of the text is drawn, in each editor, read before any mouse acts.
+template <class Editor>
+std::vector<QPoint> PointsOf(Editor& editor, long long length)
+{
+    std::vector<QPoint> points;
+    for (long long pos = 0; pos <= length; ++pos) {
+        editor.SetSel(pos, 0);
+        points.push_back(editor.cursorRect().center());
+    }
+    editor.SetSel(0, 0);
+    return points;
+}
+
+// Dragging after a double-click selects whole words, after a triple-click whole lines,
+// as in today's editor: from a word in the middle to every position of the text, just
+// right and left of where each is drawn.
+TEST(MemoViewMouseTest, DragAfterADoubleOrTripleClickSelectsWordsOrLinesAsTodaysEditor)
+{
+    TMemo memo;
+    TMemoView view;
+    Prepare(memo, true);
+    Prepare(view, true);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&memo));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    const std::u16string text = u"first line, with words\r\nthe (second) line-of text\r\n\r\nlast one";
+    memo.SetLinesText(text);
+    view.SetLinesText(text);
+    const auto length = static_cast<long long>(text.size());
+    const std::vector<QPoint> memoAt = PointsOf(memo, length);
+    const std::vector<QPoint> viewAt = PointsOf(view, length);
+    int round = 0;
+    for (const int clicks : {2, 3}) {
+        for (long long pos = 0; pos <= length; ++pos) {
+            for (const int dx : {-2, 3}) {
+                SCOPED_TRACE(std::to_string(clicks) + " clicks, to position " + std::to_string(pos) + " " +
+                             std::to_string(dx));
+                const Mouse onMemo{memo.viewport()};
+                const Mouse onView{view.viewport()};
+                // From "second" and "words" in turn, on other rows: the clicks never count
+                // as more of the round before.
+                const long long start = ++round % 2 ? 32 : 18;
+                onMemo.Clicks(memoAt[static_cast<std::size_t>(start)], clicks);
+                onView.Clicks(viewAt[static_cast<std::size_t>(start)], clicks);
+                EXPECT_EQ(view.SelStart(), memo.SelStart());
+                EXPECT_EQ(view.SelLength(), memo.SelLength());
+                if (clicks == 2)
+                    EXPECT_EQ(view.SelText(), start == 32 ? u"second" : u"words");
+                else
+                    EXPECT_EQ(view.SelText(),
+                              start == 32 ? u"the (second) line-of text\r\n" : u"first line, with words\r\n");
+                onMemo.Move(memoAt[static_cast<std::size_t>(pos)] + QPoint(dx, 0));
+                onView.Move(viewAt[static_cast<std::size_t>(pos)] + QPoint(dx, 0));
+                EXPECT_EQ(view.SelStart(), memo.SelStart());
+                EXPECT_EQ(view.SelLength(), memo.SelLength());
+                EXPECT_EQ(view.CaretPosition(), MemoCaret(memo));
+                onMemo.Release(memoAt[static_cast<std::size_t>(pos)]);
+                onView.Release(viewAt[static_cast<std::size_t>(pos)]);
+                if (::testing::Test::HasFailure())
+                    return;
+            }
         }
     }
 }
