@@ -811,21 +811,45 @@ TextPos TMemoView::PositionAt(QPoint point) const
 {
     TextPos found = -1;
     TextPos lastSeen = 0;
+    RowNo foundRow = 0;
+    RowNo lastRow = -1;
+    qreal firstTop = 0;
+    qreal lastBottom = 0;
     ForEachVisibleLine([&](LineNo line, const Laid& laid, QPointF origin) {
         const QTextLayout& layout = *laid.layout;
         const qreal y = point.y() - origin.y();
         for (int i = 0; i < layout.lineCount(); ++i) {
             const QTextLine row = layout.lineAt(i);
-            if (origin.y() + row.y() + row.height() <= 0)
+            const qreal top = origin.y() + row.y();
+            if (top + row.height() <= 0)
                 continue; // above the view
+            if (lastRow < 0)
+                firstTop = top;
+            const TextPos pos = text_.LineStart(line) + laid.offset + row.xToCursor(point.x() - origin.x());
+            const RowNo number = rows_.FirstRow(line) + laid.firstRow + i;
             if (y < row.y() + row.height()) {
-                found = text_.LineStart(line) + laid.offset + row.xToCursor(point.x() - origin.x());
+                found = pos;
+                foundRow = number;
                 return false;
             }
-            lastSeen = text_.LineStart(line) + laid.offset + row.xToCursor(point.x() - origin.x());
+            lastSeen = pos;
+            lastRow = number;
+            lastBottom = top + row.height();
         }
         return true;
     });
+    // Above or below the view (a drag past its edge), the row that would be there, as
+    // in Qt's own editor.
+    const qreal x = point.x() - kMargin + horizontalScrollBar()->value();
+    const int height = RowHeight();
+    if (found >= 0 && point.y() < firstTop) {
+        const auto above = static_cast<RowNo>(std::ceil((firstTop - point.y()) / height));
+        return PositionInRow(std::max<RowNo>(0, foundRow - above), x);
+    }
+    if (found < 0 && lastRow >= 0 && point.y() >= lastBottom && lastRow + 1 < rows_.TotalRows()) {
+        const auto below = static_cast<RowNo>((point.y() - lastBottom) / height);
+        return PositionInRow(std::min<RowNo>(rows_.TotalRows() - 1, lastRow + 1 + below), x);
+    }
     return found >= 0 ? found : lastSeen;
 }
 

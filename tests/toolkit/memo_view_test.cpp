@@ -6,12 +6,15 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QCursor>
+#include <QDrag>
 #include <QImage>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMenu>
+#include <QMimeData>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
@@ -730,6 +733,221 @@ TEST(MemoViewMouseTest, DragAfterADoubleOrTripleClickSelectsWordsOrLinesAsTodays
             }
         }
     }
+}
+
+// Held outside the view, the mouse keeps scrolling and selecting on, as in today's
+// editor: a row a step, the faster the farther out; the selection reaches the row under
+// the mouse. A move back inside or the release stops it.
+TEST(MemoViewMouseTest, DragSelectingPastAnEdgeScrollsOnAsTodaysEditor)
+{
+    TMemo memo;
+    TMemoView view;
+    Prepare(memo, true);
+    Prepare(view, true);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&memo));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    std::u16string text;
+    for (int i = 0; i < 300; ++i)
+        text += u"line " + std::u16string(static_cast<std::size_t>(i % 50), u'x') + u"\r\n";
+    memo.SetLinesText(text);
+    view.SetLinesText(text);
+    const auto rowsBelowTop = [](auto& editor) {
+        return editor.LineFromChar(-1) - editor.verticalScrollBar()->value();
+    };
+    for (const bool down : {true, false}) {
+        SCOPED_TRACE(down ? "down" : "up");
+        const long long from = down ? 20 : view.LineIndex(view.LineFromChar(view.TextLength()) - 3);
+        memo.SetSel(from, 0);
+        view.SetSel(from, 0);
+        const Mouse onMemo{memo.viewport()};
+        const Mouse onView{view.viewport()};
+        const QPoint memoFrom = memo.cursorRect().center();
+        const QPoint viewFrom = view.cursorRect().center();
+        const int memoStart = memo.verticalScrollBar()->value();
+        const int viewStart = view.verticalScrollBar()->value();
+        ASSERT_EQ(memoStart, viewStart);
+        // Ten pixels past the edge: a step every 49 ms.
+        const int outside = down ? memo.viewport()->height() + 10 : -10;
+        onMemo.Press(memoFrom);
+        onMemo.Move(QPoint(memoFrom.x(), outside));
+        onView.Press(viewFrom);
+        onView.Move(QPoint(viewFrom.x(), outside));
+        EXPECT_EQ(view.SelStart(), memo.SelStart());
+        EXPECT_EQ(view.SelLength(), memo.SelLength());
+        EXPECT_EQ(view.verticalScrollBar()->value(), memo.verticalScrollBar()->value()); // no scroll yet
+        // Today's editor reads where the mouse is from the cursor: one editor at a time.
+        QCursor::setPos(memo.viewport()->mapToGlobal(QPoint(memoFrom.x(), outside)));
+        QTest::qWait(500);
+        onMemo.Release(QPoint(memoFrom.x(), outside));
+        QTest::qWait(500);
+        const int memoMoved = std::abs(memo.verticalScrollBar()->value() - memoStart);
+        const int viewMoved = std::abs(view.verticalScrollBar()->value() - viewStart);
+        EXPECT_GE(memoMoved, 3);
+        EXPECT_GE(viewMoved, 3);
+        EXPECT_LE(viewMoved, 2 * memoMoved + 2);
+        // Each step selects to the row under the mouse, then scrolls. (Today's editor finds
+        // the row past the view's edge in lines it has not laid out yet, a row off at times.)
+        EXPECT_NEAR(rowsBelowTop(view), rowsBelowTop(memo), 1);
+        EXPECT_EQ(down ? view.SelStart() : view.SelStart() + view.SelLength(), from);
+        // Back inside: it stops.
+        onView.Move(viewFrom);
+        const int viewStopped = view.verticalScrollBar()->value();
+        QTest::qWait(200);
+        EXPECT_EQ(view.verticalScrollBar()->value(), viewStopped);
+        // Out again and released: it stops too.
+        onView.Move(QPoint(viewFrom.x(), outside));
+        onView.Release(QPoint(viewFrom.x(), outside));
+        const int viewReleased = view.verticalScrollBar()->value();
+        QTest::qWait(200);
+        EXPECT_EQ(view.verticalScrollBar()->value(), viewReleased);
+    }
+}
+
+// Text dragged in from elsewhere goes in at the drop, its line feeds made CR LF breaks,
+// the caret after it, one undo step; what is not text is refused; as in today's editor.
+TEST(MemoViewDragTest, DropFromElsewhereAsTodaysEditor)
+{
+    TMemo memo;
+    TMemoView view;
+    Prepare(memo, true);
+    Prepare(view, true);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&memo));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    const std::u16string text = u"first line\r\nsecond line";
+    // Dragged over and dropped at position at; whether the editor took it.
+    const auto drop = [](auto& editor, long long at, const QMimeData& data) {
+        editor.SetSel(at, 0);
+        const QPoint point = editor.cursorRect().center();
+        editor.SetSel(1, 2); // a selection elsewhere stays where it is, unselected
+        QDragEnterEvent enter(point, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(editor.viewport(), &enter);
+        QDragMoveEvent move(point, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(editor.viewport(), &move);
+        QDropEvent dropped(QPointF(point), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(editor.viewport(), &dropped);
+        return enter.isAccepted() && dropped.isAccepted();
+    };
+    QMimeData words;
+    words.setText(QStringLiteral("dropped\ntext"));
+    QMimeData picture;
+    picture.setData(QStringLiteral("image/png"), QByteArray("not text"));
+    for (const long long at : {0LL, 6LL, 10LL, 12LL, 23LL}) {
+        SCOPED_TRACE("at " + std::to_string(at));
+        memo.SetLinesText(text);
+        view.SetLinesText(text);
+        EXPECT_TRUE(drop(memo, at, words));
+        EXPECT_TRUE(drop(view, at, words));
+        EXPECT_EQ(view.Text(), memo.Text());
+        EXPECT_EQ(view.Text().substr(static_cast<std::size_t>(at), 13), u"dropped\r\ntext");
+        EXPECT_EQ(view.SelStart(), memo.SelStart());
+        EXPECT_EQ(view.SelLength(), memo.SelLength());
+        EXPECT_EQ(view.CaretPosition(), MemoCaret(memo));
+        memo.Undo();
+        view.Undo();
+        EXPECT_EQ(view.Text(), text);
+        EXPECT_EQ(memo.Text(), text);
+        EXPECT_FALSE(drop(memo, at, picture));
+        EXPECT_FALSE(drop(view, at, picture));
+        EXPECT_EQ(view.Text(), text);
+        EXPECT_EQ(memo.Text(), text);
+    }
+}
+
+// A press in the selection and a move drag it out as plain text, lines separated by line
+// feeds; a press in it without a move places the caret; as in today's editor.
+TEST(MemoViewDragTest, DragOutOfTheSelectionAsTodaysEditor)
+{
+    TMemo memo;
+    TMemoView view;
+    Prepare(memo, true);
+    Prepare(view, true);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&memo));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    const std::u16string text = u"first line\r\nsecond line";
+    memo.SetLinesText(text);
+    view.SetLinesText(text);
+    // The text the editor's drag carries, if it started one.
+    const auto dragged = [](QWidget* viewport) {
+        const QDrag* drag = viewport->findChild<QDrag*>(QString(), Qt::FindDirectChildrenOnly);
+        return drag && drag->mimeData() ? drag->mimeData()->text() : QStringLiteral("(no drag)");
+    };
+    for (const bool move : {true, false}) {
+        SCOPED_TRACE(move ? "moved" : "clicked");
+        memo.SetSel(8, 0);
+        view.SetSel(8, 0);
+        const QPoint memoAt = memo.cursorRect().center();
+        const QPoint viewAt = view.cursorRect().center();
+        memo.SetSel(6, 11);
+        view.SetSel(6, 11);
+        const Mouse onMemo{memo.viewport()};
+        const Mouse onView{view.viewport()};
+        onMemo.Press(memoAt);
+        onView.Press(viewAt);
+        EXPECT_EQ(view.SelLength(), 11); // the press alone keeps the selection
+        if (move) {
+            const QPoint away(QApplication::startDragDistance() + 2, 0);
+            onMemo.Move(memoAt + away);
+            onView.Move(viewAt + away);
+            EXPECT_EQ(dragged(memo.viewport()), QStringLiteral("line\nsecon"));
+            EXPECT_EQ(dragged(view.viewport()), dragged(memo.viewport()));
+        }
+        onMemo.Release(memoAt);
+        onView.Release(viewAt);
+        EXPECT_EQ(view.Text(), memo.Text());
+        EXPECT_EQ(view.SelStart(), memo.SelStart());
+        EXPECT_EQ(view.SelLength(), memo.SelLength());
+        EXPECT_EQ(view.CaretPosition(), MemoCaret(memo));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// The view with its drop of its own selection open to the test: the platform's drag
+// cannot be run offscreen, so the drop onto itself is made directly.
+class DroppingView : public TMemoView {
+public:
+    using TMemoView::DropText;
+};
+
+// The selection dragged within the editor moves in one undo step (copied with Ctrl);
+// dropped onto itself it stays, the caret after it; as Qt's editor does it: the
+// selection taken out, the text put in where the drop point has moved to.
+TEST(MemoViewDragTest, DragWithinMovesTheSelection)
+{
+    DroppingView view;
+    Prepare(view, true);
+    const std::u16string text = u"one two\r\nthree four";
+    const struct Row {
+        const char* name;
+        long long at;
+        bool move;
+        const char16_t* after;
+        long long caret;
+    } rows[] = {
+        {"before it", 0, true, u"twoone \r\nthree four", 3},
+        {"after it, on the next line", 15, true, u"one \r\nthree twofour", 15},
+        {"at the end", 19, true, u"one \r\nthree fourtwo", 19},
+        {"onto itself", 5, true, u"one two\r\nthree four", 7},
+        {"at its start", 4, true, u"one two\r\nthree four", 7},
+        {"copied before it", 0, false, u"twoone two\r\nthree four", 3},
+        {"copied onto itself", 5, false, u"one ttwowo\r\nthree four", 8},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        view.SetLinesText(text);
+        view.SetSel(4, 3); // "two"
+        view.DropText(row.at, QStringLiteral("two"), row.move);
+        EXPECT_EQ(view.Text(), row.after);
+        EXPECT_EQ(view.CaretPosition(), row.caret);
+        EXPECT_EQ(view.SelLength(), 0);
+        EXPECT_EQ(view.Check(), "");
+        view.Undo(); // one step
+        EXPECT_EQ(view.Text(), text);
+    }
+    // A selection over a break moves with it.
+    view.SetLinesText(text);
+    view.SetSel(6, 6); // "o\r\nthr"
+    view.DropText(0, QStringLiteral("o\nthr"), true);
+    EXPECT_EQ(view.Text(), u"o\r\nthrone twee four");
 }
 
 } // namespace
