@@ -52,6 +52,15 @@ void TMemoUndo::Record(ardelka::TextPos pos, std::u16string_view removed, std::u
         lastPut_ = serials_;
 }
 
+void TMemoUndo::SetCarets(ardelka::TextPos undone, ardelka::TextPos redone)
+{
+    if (steps_.empty())
+        return;
+    steps_.back().undoneCaret = undone;
+    steps_.back().redoneCaret = redone;
+    steps_.back().joins = Kind::Whole; // the carets hold for this edit alone
+}
+
 const TMemoUndo::Step& TMemoUndo::Take()
 {
     static const Step kNone;

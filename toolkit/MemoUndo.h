@@ -5,7 +5,9 @@
 // is one step, and so are consecutive Backspaces and Deletes next to each other, as
 // long as none of them takes a line break; typing right after a paste, a replaced selection or
 // typing over a selection joins that step (unless it put in a line break). Every other
-// edit (a line break, a Ctrl+Backspace, a cut) is a step of its own.
+// edit (a line break, a Ctrl+Backspace, a cut) is a step of its own. Typing joins only
+// the step that put text in last: after an undo of that step, typing starts a new one
+// (after an undo of a removal, or a redo of that step, it joins again).
 // The steps undone wait to be redone, newest undone first, until a new edit drops them.
 // No depth limit. Qt-free.
 #include <string>
@@ -32,12 +34,18 @@ public:
         Kind joins = Kind::Whole;
         // Its place in the order the steps were recorded, from 1.
         unsigned long long serial = 0;
+        // Where the caret goes after undoing and after redoing the step, where that is
+        // not after the text put in (-1): an edit made of two, such as a moved selection.
+        ardelka::TextPos undoneCaret = -1;
+        ardelka::TextPos redoneCaret = -1;
     };
 
     // Records an edit, and drops the steps waiting to be redone. A kind that does not fit
     // the edit (typing that replaced a selection, a Backspace that took a line break)
     // makes it a step of its own. An edit that changes nothing is not recorded.
     void Record(ardelka::TextPos pos, std::u16string_view removed, std::u16string_view inserted, Kind kind);
+    // Gives the step recorded last its own caret positions (see Step).
+    void SetCarets(ardelka::TextPos undone, ardelka::TextPos redone);
     bool CanUndo() const { return !steps_.empty(); }
     bool CanRedo() const { return !undone_.empty(); }
     // Takes the newest step off the history to be undone; it waits to be redone. An

@@ -129,7 +129,10 @@ void TMemoView::Undo()
     if (!undo_.CanUndo())
         return;
     const TMemoUndo::Step& step = undo_.Take();
+    const TextPos caret = step.undoneCaret; // read before OnChange may change the history
     Edit(step.pos, step.pos + static_cast<TextPos>(step.inserted.size()), step.removed, std::nullopt);
+    if (caret >= 0)
+        MoveCaret(caret, false);
 }
 
 void TMemoView::Redo()
@@ -137,7 +140,10 @@ void TMemoView::Redo()
     if (!undo_.CanRedo())
         return;
     const TMemoUndo::Step& step = undo_.TakeUndone();
+    const TextPos caret = step.redoneCaret; // read before OnChange may change the history
     Edit(step.pos, step.pos + static_cast<TextPos>(step.removed.size()), step.inserted, std::nullopt);
+    if (caret >= 0)
+        MoveCaret(caret, false);
 }
 
 void TMemoView::SelectAll()
@@ -1213,6 +1219,8 @@ void TMemoView::DropText(TextPos at, const QString& dropped, bool moveSelection)
         caret = selFrom + (at - selTo) + size;
     }
     Edit(from, to, put, TMemoUndo::Kind::Whole);
+    // Undone, the caret goes after the selection put back; redone, after the moved text.
+    undo_.SetCarets(selTo, caret);
     anchor_ = caret_ = text_.Snap(caret);
     EnsureCaretVisible();
 }

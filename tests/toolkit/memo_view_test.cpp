@@ -685,8 +685,8 @@ std::vector<QPoint> PointsOf(Editor& editor, long long length)
 }
 
 // Dragging after a double-click selects whole words, after a triple-click whole lines,
-// as in today's editor: from a word in the middle to every position of the text, just
-// right and left of where each is drawn.
+// and so does a Shift+click after them, as in today's editor: from a word in the middle
+// to every position of the text, just right and left of where each is drawn.
 TEST(MemoViewMouseTest, DragAfterADoubleOrTripleClickSelectsWordsOrLinesAsTodaysEditor)
 {
     TMemo memo;
@@ -702,37 +702,45 @@ TEST(MemoViewMouseTest, DragAfterADoubleOrTripleClickSelectsWordsOrLinesAsTodays
     const std::vector<QPoint> memoAt = PointsOf(memo, length);
     const std::vector<QPoint> viewAt = PointsOf(view, length);
     int round = 0;
-    for (const int clicks : {2, 3}) {
-        for (long long pos = 0; pos <= length; ++pos) {
-            for (const int dx : {-2, 3}) {
-                SCOPED_TRACE(std::to_string(clicks) + " clicks, to position " + std::to_string(pos) + " " +
-                             std::to_string(dx));
-                const Mouse onMemo{memo.viewport()};
-                const Mouse onView{view.viewport()};
-                // From "second" and "words" in turn, on other rows: the clicks never count
-                // as more of the round before.
-                const long long start = ++round % 2 ? 32 : 18;
-                onMemo.Clicks(memoAt[static_cast<std::size_t>(start)], clicks);
-                onView.Clicks(viewAt[static_cast<std::size_t>(start)], clicks);
-                EXPECT_EQ(view.SelStart(), memo.SelStart());
-                EXPECT_EQ(view.SelLength(), memo.SelLength());
-                if (clicks == 2)
-                    EXPECT_EQ(view.SelText(), start == 32 ? u"second" : u"words");
-                else
-                    EXPECT_EQ(view.SelText(),
-                              start == 32 ? u"the (second) line-of text\r\n" : u"first line, with words\r\n");
-                onMemo.Move(memoAt[static_cast<std::size_t>(pos)] + QPoint(dx, 0));
-                onView.Move(viewAt[static_cast<std::size_t>(pos)] + QPoint(dx, 0));
-                EXPECT_EQ(view.SelStart(), memo.SelStart());
-                EXPECT_EQ(view.SelLength(), memo.SelLength());
-                EXPECT_EQ(view.CaretPosition(), MemoCaret(memo));
-                onMemo.Release(memoAt[static_cast<std::size_t>(pos)]);
-                onView.Release(viewAt[static_cast<std::size_t>(pos)]);
-                if (::testing::Test::HasFailure())
-                    return;
+    for (const bool shiftClick : {false, true})
+        for (const int clicks : {2, 3}) {
+            for (long long pos = 0; pos <= length; ++pos) {
+                for (const int dx : {-2, 3}) {
+                    SCOPED_TRACE(std::to_string(clicks) + " clicks, " + (shiftClick ? "Shift+click" : "drag") +
+                                 " to position " + std::to_string(pos) + " " + std::to_string(dx));
+                    const Mouse onMemo{memo.viewport()};
+                    const Mouse onView{view.viewport()};
+                    // From "second" and "words" in turn, on other rows: the clicks never count
+                    // as more of the round before.
+                    const long long start = ++round % 2 ? 32 : 18;
+                    onMemo.Clicks(memoAt[static_cast<std::size_t>(start)], clicks);
+                    onView.Clicks(viewAt[static_cast<std::size_t>(start)], clicks);
+                    EXPECT_EQ(view.SelStart(), memo.SelStart());
+                    EXPECT_EQ(view.SelLength(), memo.SelLength());
+                    if (clicks == 2)
+                        EXPECT_EQ(view.SelText(), start == 32 ? u"second" : u"words");
+                    else
+                        EXPECT_EQ(view.SelText(),
+                                  start == 32 ? u"the (second) line-of text\r\n" : u"first line, with words\r\n");
+                    if (shiftClick) { // let go, then extend by a Shift+click
+                        onMemo.Release(memoAt[static_cast<std::size_t>(start)]);
+                        onView.Release(viewAt[static_cast<std::size_t>(start)]);
+                        onMemo.Press(memoAt[static_cast<std::size_t>(pos)] + QPoint(dx, 0), Qt::ShiftModifier);
+                        onView.Press(viewAt[static_cast<std::size_t>(pos)] + QPoint(dx, 0), Qt::ShiftModifier);
+                    } else {
+                        onMemo.Move(memoAt[static_cast<std::size_t>(pos)] + QPoint(dx, 0));
+                        onView.Move(viewAt[static_cast<std::size_t>(pos)] + QPoint(dx, 0));
+                    }
+                    EXPECT_EQ(view.SelStart(), memo.SelStart());
+                    EXPECT_EQ(view.SelLength(), memo.SelLength());
+                    EXPECT_EQ(view.CaretPosition(), MemoCaret(memo));
+                    onMemo.Release(memoAt[static_cast<std::size_t>(pos)]);
+                    onView.Release(viewAt[static_cast<std::size_t>(pos)]);
+                    if (::testing::Test::HasFailure())
+                        return;
+                }
             }
         }
-    }
 }
 
 // Held outside the view, the mouse keeps scrolling and selecting on, as in today's
@@ -942,6 +950,11 @@ TEST(MemoViewDragTest, DragWithinMovesTheSelection)
         EXPECT_EQ(view.Check(), "");
         view.Undo(); // one step
         EXPECT_EQ(view.Text(), text);
+        // The caret where Qt's editor puts it: after the text put back, after the moved text.
+        EXPECT_EQ(view.CaretPosition(), row.move ? 7 : row.at);
+        view.Redo();
+        EXPECT_EQ(view.Text(), row.after);
+        EXPECT_EQ(view.CaretPosition(), row.caret);
     }
     // A selection over a break moves with it.
     view.SetLinesText(text);
