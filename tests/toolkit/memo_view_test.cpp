@@ -963,4 +963,80 @@ TEST(MemoViewDragTest, DragWithinMovesTheSelection)
     EXPECT_EQ(view.Text(), u"o\r\nthrone twee four");
 }
 
+// Text dragged over the view near its bottom edge scrolls it, as today's editor does, until
+// it leaves; with word wrap off, selecting past the right edge scrolls sideways.
+TEST(MemoViewMouseTest, DraggedTextNearAnEdgeAndSelectingPastTheSideScrollAsTodaysEditor)
+{
+    TMemo memo;
+    TMemoView view;
+    Prepare(memo, false);
+    Prepare(view, false);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&memo));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    std::u16string text;
+    for (int i = 0; i < 200; ++i)
+        text += u"line " + std::u16string(static_cast<std::size_t>(40 + i % 80), u'x') + u"\r\n";
+    memo.SetLinesText(text);
+    view.SetLinesText(text);
+    memo.SetSel(0, 0);
+    view.SetSel(0, 0);
+    QApplication::processEvents();
+    QMimeData data;
+    data.setText(QStringLiteral("dragged"));
+    // Over the editor ten pixels above its bottom edge: inside the band that scrolls.
+    const auto dragOver = [&data](QAbstractScrollArea& editor) {
+        const QPoint point(50, editor.viewport()->height() - 10);
+        QDragEnterEvent enter(point, Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(editor.viewport(), &enter);
+        QDragMoveEvent move(point, Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(editor.viewport(), &move);
+    };
+    const auto leave = [](QAbstractScrollArea& editor) {
+        QDragLeaveEvent left;
+        QApplication::sendEvent(editor.viewport(), &left);
+    };
+    dragOver(memo);
+    dragOver(view);
+    QTest::qWait(500);
+    leave(memo);
+    leave(view);
+    const int memoScrolled = memo.verticalScrollBar()->value();
+    const int viewScrolled = view.verticalScrollBar()->value();
+    EXPECT_GE(memoScrolled, 2);
+    EXPECT_GE(viewScrolled, 2);
+    EXPECT_LE(viewScrolled, 2 * memoScrolled + 2);
+    QTest::qWait(200);
+    EXPECT_EQ(view.verticalScrollBar()->value(), viewScrolled); // stopped when it left
+    EXPECT_EQ(view.Text(), text);
+
+    // Sideways: from the start of the top row to past the right edge, held there.
+    const Mouse onMemo{memo.viewport()};
+    const Mouse onView{view.viewport()};
+    memo.verticalScrollBar()->setValue(5);
+    view.verticalScrollBar()->setValue(5);
+    memo.SetSel(memo.LineIndex(6), 0);
+    view.SetSel(view.LineIndex(6), 0);
+    const long long from = view.SelStart();
+    ASSERT_EQ(memo.SelStart(), from);
+    const QPoint memoFrom = memo.cursorRect().center();
+    const QPoint viewFrom = view.cursorRect().center();
+    const QPoint memoOut(memo.viewport()->width() + 10, memoFrom.y());
+    const QPoint viewOut(view.viewport()->width() + 10, viewFrom.y());
+    onMemo.Press(memoFrom);
+    onMemo.Move(memoOut);
+    QCursor::setPos(memo.viewport()->mapToGlobal(memoOut));
+    QTest::qWait(500);
+    onMemo.Release(memoOut);
+    onView.Press(viewFrom);
+    onView.Move(viewOut);
+    QTest::qWait(500);
+    onView.Release(viewOut);
+    EXPECT_GE(memo.horizontalScrollBar()->value(), 40);
+    EXPECT_GE(view.horizontalScrollBar()->value(), 40);
+    EXPECT_EQ(view.horizontalScrollBar()->singleStep(), memo.horizontalScrollBar()->singleStep());
+    EXPECT_EQ(view.SelStart(), from); // selected from where the press was
+    EXPECT_GT(view.SelLength(), 10);
+    EXPECT_EQ(view.LineFromChar(-1), view.LineFromChar(from)); // along the row
+}
+
 } // namespace
