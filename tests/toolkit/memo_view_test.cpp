@@ -701,6 +701,10 @@ TEST(MemoViewMouseTest, DragAfterADoubleOrTripleClickSelectsWordsOrLinesAsTodays
     const auto length = static_cast<long long>(text.size());
     const std::vector<QPoint> memoAt = PointsOf(memo, length);
     const std::vector<QPoint> viewAt = PointsOf(view, length);
+    // A triple-click counts within the double-click time: long enough for a loaded machine.
+    const int interval = QApplication::doubleClickInterval();
+    QApplication::setDoubleClickInterval(5000);
+    const std::shared_ptr<void> restore(nullptr, [interval](void*) { QApplication::setDoubleClickInterval(interval); });
     int round = 0;
     for (const bool shiftClick : {false, true})
         for (const int clicks : {2, 3}) {
