@@ -124,6 +124,16 @@ void TMemoRowCounter::ScanRows(Fetch&& fetch, qsizetype length, qsizetype from, 
     while (from < length) {
         const qsizetype end = std::min(length, from + chunk);
         ShortRowStartsOf(fetch(from, end - from, buffer), part);
+        if (!setting_.wrap) {
+            // Without wrap a row ends only after a line separator: every one found is sure.
+            for (std::size_t i = 1; i < part.size(); ++i) {
+                starts.push_back(from + part[i]);
+                if (stop(starts.back()))
+                    return;
+            }
+            from = end;
+            continue;
+        }
         // Inside the line the chunk's last row may be cut short (its last word may
         // fit where the whole would not): the rows before it are sure, and the next
         // chunk starts where it does.
@@ -174,6 +184,27 @@ void TMemoRowCounter::UpdateRowStarts(const TextStore& text, LineNo line, std::v
         RowStartsOf(text, line, starts);
         return;
     }
+    const TextPos start = text.LineStart(line);
+    if (!setting_.wrap) {
+        // Rows start only after line separators: those before the edit stay, those it
+        // removed go, those it inserted come, those after it move.
+        std::vector<qsizetype> updated;
+        for (const qsizetype row : starts) {
+            if (row <= at)
+                updated.push_back(row);
+        }
+        const std::u16string units = text.Range(start + at, inserted);
+        for (std::size_t i = 0; i < units.size(); ++i) {
+            if (units[i] == kLineSeparator.unicode())
+                updated.push_back(at + static_cast<qsizetype>(i) + 1);
+        }
+        for (const qsizetype row : starts) {
+            if (row > at + removed)
+                updated.push_back(row + inserted - removed);
+        }
+        starts = std::move(updated);
+        return;
+    }
     // A deletion may pull the first word of the edited row up into the row before.
     const auto edited = std::upper_bound(starts.begin(), starts.end(), at) - starts.begin() - 1;
     const std::size_t first = static_cast<std::size_t>(std::max<std::ptrdiff_t>(0, edited - 1));
@@ -182,7 +213,6 @@ void TMemoRowCounter::UpdateRowStarts(const TextStore& text, LineNo line, std::v
     const qsizetype shift = inserted - removed;
     const qsizetype editEnd = at + inserted;
     std::size_t rest = old.size();
-    const TextPos start = text.LineStart(line);
     ScanRows(
         [&](qsizetype from, qsizetype length, std::u16string& buffer) {
             buffer = text.Range(start + from, length);

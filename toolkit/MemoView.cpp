@@ -28,13 +28,7 @@ using ardelka::TextPos;
 
 namespace {
 
-// Layouts kept at most; more lines than any screen shows.
-constexpr std::size_t kLaidLines = 512;
-// Rows laid out above and below those in view of a long line, so that a step or a
-// row's scroll mostly finds them laid already.
-constexpr ardelka::RowNo kRowsAround = 8;
-
-QStringView View(const std::u16string& s) { return QStringView(s.data(), static_cast<qsizetype>(s.size())); }
+[[maybe_unused]] QStringView View(const std::u16string& s) { return QStringView(s.data(), static_cast<qsizetype>(s.size())); }
 
 bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
@@ -60,7 +54,7 @@ bool IsWordSeparator(QChar c)
 
 } // namespace
 
-TMemoView::TMemoView(QWidget* parent) : QAbstractScrollArea(parent)
+TMemoView::TMemoView(QWidget* parent) : QAbstractScrollArea(parent), lines_(text_, counter_, viewport())
 {
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -202,19 +196,7 @@ void TMemoView::Edit(TextPos from, TextPos to, std::u16string_view text, std::op
     if (undo) // the store's own breaks, so that an undo restores them exactly
         undo_.Record(from, removedText, text_.Range(from, end - from), *undo);
     const LineNo inserted = text_.LineFromPosition(end) - first + 1;
-    if (first == longLine_ && removed == 1 && inserted == 1) {
-        // Inside the long line: its rows change from the edited row on, and mostly
-        // line up again soon after.
-        counter_.UpdateRowStarts(text_, first, longStarts_, from - lineStart, to - from, end - from);
-        rows_.SetRows(first, static_cast<RowNo>(longStarts_.size()));
-    } else {
-        counter_.Recount(text_, rows_, first, removed, inserted);
-        if (longLine_ >= first)
-            longLine_ = -1;
-    }
-    // The lines above the edit keep their layouts; from the edit on, lines change or move.
-    std::erase_if(laid_, [first](const auto& entry) { return entry.first >= first; });
-    startsLine_ = -1;
+    lines_.Edited(rows_, first, removed, inserted, from - lineStart, to - from, end - from);
     anchor_ = caret_ = end;
     wantedX_ = -1;
     modified_ = true;
@@ -241,10 +223,7 @@ void TMemoView::Recount()
 {
     counter_.SetUp(CurrentSetting(), viewport());
     counter_.CountAll(text_, rows_);
-    laid_.clear();
-    startsLine_ = -1;
-    longLine_ = -1;
-    widest_ = 0;
+    lines_.Clear();
     UpdateScrollBars();
     viewport()->update();
 }
@@ -258,10 +237,7 @@ void TMemoView::SettleRows()
         Recount();
 }
 
-bool TMemoView::IsLong(LineNo line) const
-{
-    return text_.LineEnd(line) - text_.LineStart(line) > TMemoRowCounter::kLongLine;
-}
+bool TMemoView::IsLong(LineNo line) const { return lines_.IsLong(line); }
 
 RowNo TMemoView::RowInLongLine(TextPos pos) const
 {
@@ -274,73 +250,10 @@ RowNo TMemoView::RowInLongLine(TextPos pos) const
 
 const TMemoView::Laid& TMemoView::LayoutOf(LineNo line, RowNo row) const
 {
-    const bool isLong = IsLong(line);
-    const TextPos lineStart = text_.LineStart(line);
-    const qsizetype lineLength = text_.LineEnd(line) - lineStart;
-    if (auto found = laid_.find(line); found != laid_.end()) {
-        const Laid& laid = found->second;
-        if (!isLong)
-            return laid;
-        const bool toTheEnd = laid.offset + laid.layout->text().size() == lineLength;
-        if (laid.firstRow <= row && (row + VisibleRows() < laid.firstRow + laid.layout->lineCount() || toTheEnd))
-            return laid;
-        laid_.erase(found);
-    }
-    if (laid_.size() >= kLaidLines)
-        laid_.clear();
-    Laid laid;
-    qsizetype length = lineLength;
-    if (isLong) {
-        // Cut at row starts, the rows come out as they do in a layout of the whole line.
-        const std::vector<qsizetype>& starts = RowStartsOf(line);
-        const RowNo count = static_cast<RowNo>(starts.size());
-        const RowNo from = std::clamp<RowNo>(row - kRowsAround, 0, count - 1);
-        const RowNo to = std::min<RowNo>(count, std::max(from, row) + VisibleRows() + kRowsAround);
-        laid.offset = starts[static_cast<std::size_t>(from)];
-        laid.firstRow = static_cast<int>(from);
-        length = (to < count ? starts[static_cast<std::size_t>(to)] : lineLength) - laid.offset;
-    }
-    laid.layout = std::make_unique<QTextLayout>(View(text_.Range(lineStart + laid.offset, length)).toString(), font(),
-                                                viewport());
-    laid.layout->setTextOption(TMemoRowCounter::TextOption(kTabStop, wrap_));
-    laid.layout->setCacheEnabled(true);
-    const qreal width = counter_.Current().width;
-    laid.layout->beginLayout();
-    for (QTextLine row = laid.layout->createLine(); row.isValid(); row = laid.layout->createLine()) {
-        row.setLeadingIncluded(true);
-        row.setLineWidth(width);
-        row.setPosition(QPointF(0, laid.height));
-        laid.height += row.height();
-        if (row.leading() < 0)
-            laid.height += std::ceil(row.leading());
-        widest_ = std::max(widest_, row.naturalTextWidth());
-    }
-    laid.layout->endLayout();
-    return laid_.emplace(line, std::move(laid)).first->second;
+    return lines_.LayoutOf(line, row, VisibleRows());
 }
 
-const std::vector<qsizetype>& TMemoView::RowStartsOf(LineNo line) const
-{
-    if (IsLong(line)) {
-        if (line != longLine_) {
-            counter_.RowStartsOf(text_, line, longStarts_);
-            longLine_ = line;
-        }
-        return longStarts_;
-    }
-    if (line != startsLine_) {
-        starts_.clear();
-        if (auto found = laid_.find(line); found != laid_.end()) {
-            const QTextLayout& layout = *found->second.layout;
-            for (int i = 0; i < layout.lineCount(); ++i)
-                starts_.push_back(layout.lineAt(i).textStart());
-        } else {
-            counter_.RowStartsOf(View(LineText(line)), starts_);
-        }
-        startsLine_ = line;
-    }
-    return starts_;
-}
+const std::vector<qsizetype>& TMemoView::RowStartsOf(LineNo line) const { return lines_.RowStartsOf(line); }
 
 RowNo TMemoView::RowOf(TextPos pos) const
 {
@@ -450,7 +363,7 @@ void TMemoView::UpdateScrollBars()
     verticalScrollBar()->setPageStep(visible);
     verticalScrollBar()->setSingleStep(1);
     const int width = viewport()->width();
-    const int content = wrap_ ? 0 : static_cast<int>(std::ceil(widest_)) + 2 * kMargin;
+    const int content = wrap_ ? 0 : static_cast<int>(std::ceil(lines_.Widest())) + 2 * kMargin;
     horizontalScrollBar()->setRange(0, std::max(0, content - width));
     horizontalScrollBar()->setPageStep(width);
 }
@@ -490,6 +403,22 @@ void TMemoView::ForEachVisibleLine(F&& f) const
     const qreal x = kMargin - horizontalScrollBar()->value();
     const qreal bottom = viewport()->height();
     for (; line < text_.LineCount() && y < bottom; ++line, inLine = 0) {
+        if (lines_.IsChunked(line)) {
+            // A long line without wrap: of each row in view, the chunks across the view.
+            for (RowNo row = inLine; row < rows_.RowsOf(line) && y < bottom; ++row) {
+                qreal height = 0;
+                bool more = true;
+                lines_.ForEachChunk(line, row, -x, viewport()->width() - x, [&](const Laid& laid) {
+                    if (more)
+                        more = f(line, laid, QPointF(x + laid.x, y));
+                    height = std::max(height, laid.height);
+                });
+                if (!more)
+                    return;
+                y += height;
+            }
+            continue;
+        }
         const Laid& laid = LayoutOf(line, inLine);
         const int row = static_cast<int>(std::clamp<RowNo>(inLine - laid.firstRow, 0, laid.layout->lineCount() - 1));
         const QPointF origin(x, y - laid.layout->lineAt(row).y());
@@ -547,16 +476,19 @@ QRect TMemoView::cursorRect() const
     const LineNo caretLine = text_.LineFromPosition(caret_);
     ForEachVisibleLine([&](LineNo line, const Laid& laid, QPointF origin) {
         if (line != caretLine)
-            return true;
+            return line < caretLine;
+        // Of a long line, the part laid out that holds the caret.
         const int inLine = static_cast<int>(caret_ - text_.LineStart(line) - laid.offset);
+        if (inLine < 0 || inLine > laid.layout->text().size())
+            return true;
         // While composing, the caret stands inside the composition.
         const std::unique_ptr<QTextLayout> composed = preedit_.isEmpty() ? nullptr : ComposedLayout(laid, inLine);
         const int at = composed ? inLine + preeditCaret_ : inLine;
         const QTextLine row = (composed ? *composed : *laid.layout).lineForTextPosition(at);
-        if (inLine >= 0 && row.isValid()) {
-            const qreal x = row.cursorToX(at);
-            found = QRectF(origin.x() + x, origin.y() + row.y(), 1, row.height()).toRect(); // rounded as Qt's editor
-        }
+        if (!row.isValid())
+            return true;
+        const qreal x = row.cursorToX(at);
+        found = QRectF(origin.x() + x, origin.y() + row.y(), 1, row.height()).toRect(); // rounded as Qt's editor
         return false;
     });
     return found;
@@ -565,10 +497,10 @@ QRect TMemoView::cursorRect() const
 qreal TMemoView::CaretX() const
 {
     const LineNo line = text_.LineFromPosition(caret_);
-    const Laid& laid = LayoutOf(line, RowInLongLine(caret_));
+    const Laid& laid = lines_.LayoutAt(line, caret_ - text_.LineStart(line), VisibleRows());
     const int inLine = static_cast<int>(caret_ - text_.LineStart(line) - laid.offset);
     const QTextLine row = laid.layout->lineForTextPosition(inLine);
-    return row.isValid() ? row.cursorToX(inLine) : 0;
+    return laid.x + (row.isValid() ? row.cursorToX(inLine) : 0);
 }
 
 void TMemoView::RestartBlink()
@@ -620,25 +552,17 @@ bool TMemoView::focusNextPrevChild(bool) { return false; }
 TextPos TMemoView::NextPosition(TextPos pos, bool words) const
 {
     const LineNo line = text_.LineFromPosition(pos);
-    const TextPos start = text_.LineStart(line);
     if (pos >= text_.LineEnd(line))
         return line + 1 < text_.LineCount() ? text_.LineStart(line + 1) : pos;
-    const Laid& laid = LayoutOf(line, RowInLongLine(pos));
-    return start + laid.offset +
-        laid.layout->nextCursorPosition(static_cast<int>(pos - start - laid.offset),
-                                        words ? QTextLayout::SkipWords : QTextLayout::SkipCharacters);
+    return lines_.Step(pos, true, words);
 }
 
 TextPos TMemoView::PreviousPosition(TextPos pos, bool words) const
 {
     const LineNo line = text_.LineFromPosition(pos);
-    const TextPos start = text_.LineStart(line);
-    if (pos <= start)
+    if (pos <= text_.LineStart(line))
         return line > 0 ? text_.LineEnd(line - 1) : pos;
-    const Laid& laid = LayoutOf(line, RowInLongLine(pos));
-    return start + laid.offset +
-        laid.layout->previousCursorPosition(static_cast<int>(pos - start - laid.offset),
-                                            words ? QTextLayout::SkipWords : QTextLayout::SkipCharacters);
+    return lines_.Step(pos, false, words);
 }
 
 TextPos TMemoView::PositionInRow(RowNo row, qreal x) const
@@ -646,10 +570,20 @@ TextPos TMemoView::PositionInRow(RowNo row, qreal x) const
     row = std::clamp<RowNo>(row, 0, rows_.TotalRows() - 1);
     const LineNo line = rows_.LineOfRow(row);
     const RowNo inLine = std::max<RowNo>(0, row - rows_.FirstRow(line));
+    if (lines_.IsChunked(line))
+        return text_.LineStart(line) + lines_.PositionInChunkedRow(line, inLine, x);
     const Laid& laid = LayoutOf(line, inLine);
     const QTextLayout& layout = *laid.layout;
     const int at = static_cast<int>(std::clamp<RowNo>(inLine - laid.firstRow, 0, layout.lineCount() - 1));
     return text_.LineStart(line) + laid.offset + layout.lineAt(at).xToCursor(x);
+}
+
+TextPos TMemoView::PositionInLaid(LineNo line, const Laid& laid, const QTextLine& row, qreal x) const
+{
+    // A chunk of a long line without wrap: x is looked up across the whole row.
+    if (lines_.IsChunked(line))
+        return text_.LineStart(line) + lines_.PositionInChunkedRow(line, laid.firstRow, laid.x + x);
+    return text_.LineStart(line) + laid.offset + row.xToCursor(x);
 }
 
 void TMemoView::MoveCaret(TextPos pos, bool extend)
@@ -729,8 +663,7 @@ void TMemoView::keyPressEvent(QKeyEvent* event)
     case Qt::Key_Right: {
         // As in Qt's own editor, the arrows follow the text's order: in a line whose
         // first strong character is right-to-left, Right goes back.
-        const bool forward =
-            (key == Qt::Key_Right) != QStringView(View(LineText(text_.LineFromPosition(caret_)))).isRightToLeft();
+        const bool forward = (key == Qt::Key_Right) != lines_.IsRightToLeft(text_.LineFromPosition(caret_));
         if (selected && !shift && !control) // a selection collapses; a word step goes from the caret
             MoveCaret(forward ? selTo : selFrom, false);
         else
@@ -831,7 +764,7 @@ TextPos TMemoView::PositionAt(QPoint point) const
                 continue; // above the view
             if (lastRow < 0)
                 firstTop = top;
-            const TextPos pos = text_.LineStart(line) + laid.offset + row.xToCursor(point.x() - origin.x());
+            const TextPos pos = PositionInLaid(line, laid, row, point.x() - origin.x());
             const RowNo number = rows_.FirstRow(line) + laid.firstRow + i;
             if (y < row.y() + row.height()) {
                 found = pos;
@@ -1387,14 +1320,8 @@ std::string TMemoView::Check() const
         return "text: " + broken;
     if (std::string broken = counter_.Check(text_, rows_); !broken.empty())
         return "rows: " + broken;
-    if (longLine_ >= 0) {
-        std::vector<qsizetype> fresh;
-        counter_.RowStartsOf(text_, longLine_, fresh);
-        if (fresh != longStarts_)
-            return "the row starts kept of the long line " + std::to_string(longLine_) + " are not its rows";
-        if (rows_.RowsOf(longLine_) != static_cast<RowNo>(fresh.size()))
-            return "the long line " + std::to_string(longLine_) + " is counted in other rows than it has";
-    }
+    if (std::string broken = lines_.Check(rows_); !broken.empty())
+        return "layouts: " + broken;
     if (std::string broken = undo_.Check(); !broken.empty())
         return "undo: " + broken;
     if (anchor_ != text_.Snap(anchor_) || caret_ != text_.Snap(caret_))

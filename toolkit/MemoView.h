@@ -4,10 +4,11 @@
 // in UTF-16 units of it, displayed rows with word wrap on), but the text is held once,
 // in a TextStore, the rows of every line in a RowIndex, and only the lines in view are
 // laid out (by Qt's QTextLayout, so that they look as they always did); of a long line
-// only the rows in view and a few around them, cut at its row starts, which are kept.
+// only the rows in view and a few around them, or without wrap the chunks across the
+// view (TMemoLines keeps them).
 //
-// Invariant (what Check walks): the store and the row index hold theirs, the row index
-// counts the store's lines at the current setting, and both ends of the selection are
+// Invariant (what Check walks): the store, the row index and the layouts hold theirs, the
+// row index counts the store's lines at the current setting, and both ends of the selection are
 // positions the store would snap to themselves.
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
@@ -25,6 +26,7 @@
 
 #include "Dialogs.h"
 #include "Memo.h"
+#include "MemoLines.h"
 #include "MemoRowCounter.h"
 #include "MemoUndo.h"
 #include "RowIndex.h"
@@ -32,6 +34,7 @@
 
 class QMenu;
 class QTextLayout;
+class QTextLine;
 
 class TMemoView : public QAbstractScrollArea {
     Q_OBJECT
@@ -153,16 +156,7 @@ protected:
     bool focusNextPrevChild(bool next) override;
 
 private:
-    // A line laid out for drawing: its rows one under another from y 0.
-    // A long line is laid out only in part, a run of its rows around the ones asked for:
-    // offset is where the layout's text starts in the line, firstRow its first row's
-    // number in the line.
-    struct Laid {
-        std::unique_ptr<QTextLayout> layout;
-        qreal height = 0;
-        qsizetype offset = 0;
-        int firstRow = 0;
-    };
+    using Laid = TMemoLines::Laid;
 
     TMemoRowCounter::Setting CurrentSetting() const;
     // Counts every line's rows again when the width, font or wrap changed.
@@ -217,6 +211,8 @@ private:
     ardelka::TextPos PreviousPosition(ardelka::TextPos pos, bool words) const;
     // The position in row that lies nearest to x (layout coordinates).
     ardelka::TextPos PositionInRow(ardelka::RowNo row, qreal x) const;
+    // The position nearest to x (the layout's coordinates) in row, a row of laid of line.
+    ardelka::TextPos PositionInLaid(ardelka::LineNo line, const Laid& laid, const QTextLine& row, qreal x) const;
     qreal CaretX() const;
     void MoveRows(ardelka::RowNo by, bool extend);
     // The layout laid drawn with the composed text inserted at the caret, which lies in
@@ -231,6 +227,8 @@ private:
     ardelka::TextStore text_;
     ardelka::RowIndex rows_;
     TMemoRowCounter counter_;
+    // The layouts drawn lately, and what is kept of long lines.
+    TMemoLines lines_;
     TMemoUndo undo_;
     // The selection: anchor_ stays, caret_ moves; both always snapped.
     ardelka::TextPos anchor_ = 0;
@@ -238,18 +236,6 @@ private:
     bool modified_ = false;
     bool wrap_ = true;
     TScrollStyle scrollBars_ = TScrollStyle::ssVertical;
-
-    // Layouts of the lines drawn lately; any edit drops them.
-    mutable std::unordered_map<ardelka::LineNo, Laid> laid_;
-    mutable ardelka::LineNo startsLine_ = -1;
-    mutable std::vector<qsizetype> starts_;
-    // The row starts of the long line seen last, kept apart so that short lines asked
-    // in between do not cost a scan of it; an edit inside it updates them from the
-    // edited row on.
-    mutable ardelka::LineNo longLine_ = -1;
-    mutable std::vector<qsizetype> longStarts_;
-    // The widest line laid out so far, for the horizontal range with wrap off.
-    mutable qreal widest_ = 0;
 
     // Up and Down keep the column the caret had before the first of them.
     qreal wantedX_ = -1;

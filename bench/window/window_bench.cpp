@@ -15,6 +15,7 @@
 //   bench_window view empty M       status bar asks it, and the first frame painted; then typed
 //                                   characters at the end; text is the corpus of open, line the
 //                                   same words without a line break, empty M million empty lines
+//   bench_window view line MB off   the same with word wrap off; also End and Home in the line
 //
 // Each run prints its figures and the process's peak memory; run one mode per process
 // so that the peak belongs to that mode alone.
@@ -388,7 +389,7 @@ std::string ViewInput(const std::string& kind, int amount)
     return text;
 }
 
-int View(const std::string& kind, int amount)
+int View(const std::string& kind, int amount, bool wrap)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("view.txt"));
@@ -403,6 +404,7 @@ int View(const std::string& kind, int amount)
     TMemoView view;
     view.resize(706, 380);
     view.SetFont({QFont(QStringLiteral("DejaVu Sans Mono"), 10), Qt::black});
+    view.SetWordWrap(wrap);
     view.show();
     (void)QTest::qWaitForWindowExposed(&view);
     view.setFocus();
@@ -422,9 +424,9 @@ int View(const std::string& kind, int amount)
     const TCaretPos caret = view.CaretPos();
     view.viewport()->repaint();
     const auto painted = Clock::now();
-    std::printf("view %s %d: %.1f ms to the first frame (read and decode %.1f, fill with rows %.1f, status and "
+    std::printf("view %s %d wrap %s: %.1f ms to the first frame (read and decode %.1f, fill with rows %.1f, status and "
                 "paint %.1f), %lld lines, caret row %lld col %lld, peak memory %ld MB\n",
-                kind.c_str(), amount, Ms(painted - start), Ms(decoded - start), Ms(filled - decoded),
+                kind.c_str(), amount, wrap ? "on" : "off", Ms(painted - start), Ms(decoded - start), Ms(filled - decoded),
                 Ms(painted - filled), static_cast<long long>(view.Store().LineCount()), caret.Y, caret.X,
                 PeakMemoryMB());
 
@@ -441,6 +443,17 @@ int View(const std::string& kind, int amount)
         Report(middle ? "  typed character in the middle, status and paint"
                       : "  typed character at the end, status and paint");
     }
+    // Home and End on the caret's row, each with the status asked and a frame painted.
+    for (int i = 0; i < 5; ++i) {
+        for (const Qt::Key key : {Qt::Key_Home, Qt::Key_End}) {
+            const auto pressed = Clock::now();
+            QTest::keyClick(&view, key);
+            (void)view.CaretPos();
+            view.viewport()->repaint();
+            samples.push_back(Ms(Clock::now() - pressed));
+        }
+    }
+    Report("  Home or End, status and paint");
     std::printf("  peak memory %ld MB\n", PeakMemoryMB());
     return 0;
 }
@@ -469,7 +482,7 @@ int main(int argc, char** argv)
     if (mode == "replaceall")
         return ReplaceAllBench(megabytes);
     if (mode == "view" && argc > 2)
-        return View(argv[2], argc > 3 ? std::atoi(argv[3]) : 50);
+        return View(argv[2], argc > 3 ? std::atoi(argv[3]) : 50, !(argc > 4 && std::string(argv[4]) == "off"));
     std::fprintf(stderr, "unknown mode %s\n", mode.c_str());
     return 2;
 }

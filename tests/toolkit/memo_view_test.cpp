@@ -18,9 +18,11 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextLayout>
 #include <QTranslator>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <random>
@@ -1042,5 +1044,251 @@ TEST(MemoViewMouseTest, DraggedTextNearAnEdgeAndSelectingPastTheSideScrollAsToda
     EXPECT_GT(view.SelLength(), 10);
     EXPECT_EQ(view.LineFromChar(-1), view.LineFromChar(from)); // along the row
 }
+
+// --- a long line without wrap, laid out a chunk at a time ---------------------------
+
+// Where the caret is drawn, in the content (the viewport's x with the scroll added).
+template <class Editor>
+int ContentX(Editor& editor)
+{
+    return editor.cursorRect().x() + editor.horizontalScrollBar()->value();
+}
+
+// The whole line laid out at once, as the view would without chunks: the x of every
+// position that the view's chunks must give.
+class WholeLine {
+public:
+    WholeLine(const TMemoView& view, const std::u16string& line)
+        : layout_(QString::fromStdU16String(line), view.font(), view.viewport())
+    {
+        layout_.setTextOption(TMemoRowCounter::TextOption(TMemoView::kTabStop, false));
+        layout_.beginLayout();
+        for (QTextLine row = layout_.createLine(); row.isValid(); row = layout_.createLine()) {
+            row.setLeadingIncluded(true);
+            row.setLineWidth(view.viewport()->width() - 2 * TMemoView::kMargin);
+        }
+        layout_.endLayout();
+    }
+    qreal X(long long pos) const
+    {
+        return layout_.lineForTextPosition(static_cast<int>(pos)).cursorToX(static_cast<int>(pos));
+    }
+    long long At(long long pos, qreal x) const
+    {
+        return layout_.lineForTextPosition(static_cast<int>(pos)).xToCursor(x);
+    }
+    qreal Widest() const
+    {
+        qreal widest = 0;
+        for (int i = 0; i < layout_.lineCount(); ++i)
+            widest = std::max(widest, layout_.lineAt(i).naturalTextWidth());
+        return widest;
+    }
+
+private:
+    QTextLayout layout_;
+};
+
+// The caret's x in the line, where the view draws it.
+int LineX(TMemoView& view) { return ContentX(view) - TMemoView::kMargin; }
+
+// A line long enough to be cut into many chunks, built of a piece repeated; extra puts
+// characters that must not be split (a pair of surrogates, a combining mark) around the
+// places where a line without blanks gets cut.
+struct LongLine {
+    const char* name;
+    std::u16string piece;
+    int font; // 0 monospaced, 1 proportional
+    bool aroundCuts;
+    // Qt picks a fallback font for a character outside the font (an emoji here) by what
+    // else its run holds, so that its advance in a chunk may differ from the one it gets
+    // in a layout of the whole line: there, the x positions are checked only to agree
+    // among themselves (a click at the caret finds the caret).
+    bool xAsWhole = true;
+};
+void PrintTo(const LongLine& row, std::ostream* out) { *out << row.name; }
+
+std::u16string MakeLongLine(const LongLine& row)
+{
+    std::u16string line;
+    while (line.size() < 5 * static_cast<std::size_t>(TMemoLines::kChunk) + 300)
+        line += row.piece;
+    if (row.aroundCuts) {
+        for (std::size_t cut = TMemoLines::kChunk; cut + 4 < line.size(); cut += TMemoLines::kChunk) {
+            // An emoji across the cut, and a base and two marks right after it.
+            line.replace(cut - 1, 2, u"\U0001F600");
+            line.replace(cut + 2, 3, u"e\u0301\u0327");
+        }
+    }
+    return line;
+}
+
+class MemoViewLongLineTest : public ::testing::TestWithParam<LongLine> {};
+
+// Across the cuts, the caret's x, the clicks and the horizontal range are those of the
+// whole line laid out at once, and Left/Right, Ctrl+Left and Home/End go where today's
+// editor goes, at several widths.
+TEST_P(MemoViewLongLineTest, AgreesWithTheWholeLineWithoutWrap)
+{
+    const LongLine& row = GetParam();
+    TMemo memo;
+    TMemoView view;
+    Prepare(memo, false);
+    Prepare(view, false);
+    if (row.font == 1) {
+        memo.SetFont({QFont(QStringLiteral("DejaVu Sans"), 11), Qt::black});
+        view.SetFont({QFont(QStringLiteral("DejaVu Sans"), 11), Qt::black});
+    }
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&memo));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    const std::u16string line = MakeLongLine(row);
+    const std::u16string text = u"first\r\n" + line + u"\r\nlast";
+    memo.SetLinesText(text);
+    view.SetLinesText(text);
+    const long long start = 7;
+    const long long end = start + static_cast<long long>(line.size());
+    ASSERT_EQ(view.Check(), "");
+
+    std::mt19937 random(7);
+    for (const int width : {220, 360, 700}) {
+        SCOPED_TRACE("width " + std::to_string(width));
+        memo.resize(width, 240);
+        view.resize(width, 240);
+        QApplication::processEvents();
+        const WholeLine whole(view, line);
+        // With the caret in the line, the horizontal range reaches its widest row.
+        view.SetSel(start + 5, 0);
+        if (row.xAsWhole) {
+            EXPECT_NEAR(view.horizontalScrollBar()->maximum(),
+                        std::max<qreal>(0, std::ceil(whole.Widest()) + 2 * TMemoView::kMargin - view.viewport()->width()),
+                        2);
+        }
+        // Places around every cut, and some anywhere.
+        std::vector<long long> places = {start, end, start + 1, end - 1};
+        for (long long cut = TMemoLines::kChunk; cut < end - start; cut += TMemoLines::kChunk)
+            for (long long d = -8; d <= 3; ++d)
+                places.push_back(start + cut + d);
+        for (int i = 0; i < 10; ++i)
+            places.push_back(start + static_cast<long long>(random() % line.size()));
+        for (const long long place : places) {
+            SCOPED_TRACE("position " + std::to_string(place));
+            memo.SetSel(place, 0);
+            view.SetSel(place, 0);
+            ASSERT_EQ(view.SelStart(), memo.SelStart()); // snapped alike
+            const long long inLine = view.SelStart() - start;
+            if (row.xAsWhole) {
+                EXPECT_NEAR(LineX(view), whole.X(inLine), 1);
+            }
+            EXPECT_TRUE(view.viewport()->rect().contains(view.cursorRect().center())); // kept in view
+            if (row.xAsWhole) {
+                // A click a few pixels right of the caret.
+                const QPoint click = view.cursorRect().center() + QPoint(3, 0);
+                const qreal clickX = click.x() + view.horizontalScrollBar()->value() - TMemoView::kMargin;
+                QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, click);
+                // Where Qt's own answer is off (right at a cluster of marks it gives a
+                // place far away), the view's must be the nearer one.
+                const long long got = view.SelStart() - start;
+                const long long expected = whole.At(inLine, clickX);
+                EXPECT_TRUE(got == expected || std::abs(whole.X(got) - clickX) < std::abs(whole.X(expected) - clickX))
+                    << "click gave " << got << ", the whole line " << expected;
+            } else {
+                // A click at the caret finds a place drawn where the caret was (inside a
+                // cluster all places are drawn alike).
+                const int before = LineX(view);
+                QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.cursorRect().topLeft() + QPoint(0, 2));
+                EXPECT_NEAR(LineX(view), before, 1) << "click at the caret";
+            }
+            view.SetSel(place, 0);
+            for (const auto& [key, name] :
+                 {std::pair{Qt::Key_Right, "Right"}, {Qt::Key_Right, "Right"}, {Qt::Key_Left, "Left"},
+                  {Qt::Key_Home, "Home"}, {Qt::Key_End, "End"}}) {
+                QTest::keyClick(&memo, key);
+                QTest::keyClick(&view, key);
+                ASSERT_EQ(view.SelStart(), memo.SelStart()) << name;
+                if (row.xAsWhole && view.SelStart() >= start && view.SelStart() <= end) {
+                    EXPECT_NEAR(LineX(view), whole.X(view.SelStart() - start), 1) << name;
+                }
+            }
+            QTest::keyClick(&memo, Qt::Key_Left, Qt::ControlModifier);
+            QTest::keyClick(&view, Qt::Key_Left, Qt::ControlModifier);
+            ASSERT_EQ(view.SelStart(), memo.SelStart()) << "Ctrl+Left";
+        }
+    }
+    ASSERT_EQ(view.Check(), "");
+}
+
+// Typing and deleting at the cuts (a mark typed at a chunk's start joins the character
+// before it) keeps the chunks whole, the text and the steps as today's editor has them,
+// and the caret's x as the whole line gives it.
+TEST_P(MemoViewLongLineTest, EditsAtTheCutsAsTodaysEditor)
+{
+    const LongLine& row = GetParam();
+    TMemo memo;
+    TMemoView view;
+    Prepare(memo, false);
+    Prepare(view, false);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    const std::u16string line = MakeLongLine(row);
+    memo.SetLinesText(line);
+    view.SetLinesText(line);
+    const struct Edit {
+        const char* name;
+        long long at;
+        long long length;
+        std::u16string text;
+    } edits[] = {
+        {"a mark at a cut", TMemoLines::kChunk, 0, u"\u0308"},
+        {"a pair split by a cut", 2 * TMemoLines::kChunk - 1, 0, u"\U0001F642"},
+        {"a blank at a cut", 3 * TMemoLines::kChunk, 0, u" "},
+        {"across a cut", 3 * TMemoLines::kChunk - 50, 100, u"\t"},
+        {"a whole chunk and more", TMemoLines::kChunk / 2, 2 * TMemoLines::kChunk, u""},
+        {"more than a chunk", 100, 0, std::u16string(3 * TMemoLines::kChunk, u'w')},
+        {"a line separator", 2 * TMemoLines::kChunk, 0, u"\u2028"},
+        {"at the end", static_cast<long long>(line.size()), 0, u"end\u2028"},
+    };
+    for (const Edit& edit : edits) {
+        SCOPED_TRACE(edit.name);
+        memo.SetSel(edit.at, edit.length);
+        view.SetSel(edit.at, edit.length);
+        memo.ReplaceSel(edit.text, true);
+        view.ReplaceSel(edit.text, true);
+        ASSERT_TRUE(view.Text() == memo.Text());
+        ASSERT_EQ(view.Check(), "");
+        ASSERT_EQ(view.SelStart(), memo.SelStart());
+        const WholeLine whole(view, view.Text());
+        // Once an emoji is in, its font is Qt's pick by what else its run holds.
+        const std::u16string now = view.Text();
+        const bool xAsWhole =
+            row.xAsWhole && std::none_of(now.begin(), now.end(), [](char16_t c) { return c >= 0xD800 && c <= 0xDFFF; });
+        if (xAsWhole) {
+            EXPECT_NEAR(LineX(view), whole.X(view.SelStart()), 1);
+        }
+        EXPECT_EQ(view.LineFromChar(-1), memo.LineFromChar(-1));
+        for (const auto& [key, name] : {std::pair{Qt::Key_Left, "Left"}, {Qt::Key_Home, "Home"}, {Qt::Key_End, "End"}}) {
+            QTest::keyClick(&memo, key);
+            QTest::keyClick(&view, key);
+            EXPECT_EQ(view.SelStart(), memo.SelStart()) << name;
+            if (xAsWhole) {
+                EXPECT_NEAR(LineX(view), whole.X(view.SelStart()), 1) << name;
+            }
+        }
+        Type(&memo, QStringLiteral("ž"));
+        Type(&view, QStringLiteral("ž"));
+        ASSERT_TRUE(view.Text() == memo.Text());
+        ASSERT_EQ(view.Check(), "");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, MemoViewLongLineTest,
+    ::testing::Values(LongLine{"Words", u"příliš žluťoučký kůň úpěl ", 0, false},
+                      LongLine{"WordsProportional", u"AVATAR Tomorrow WAVE příliš kůň ", 1, false},
+                      LongLine{"Tabs", u"one\ttwo  three\t\tx ", 1, false},
+                      LongLine{"NoBlanksMarksAndPairs", u"x", 0, true, false},
+                      LongLine{"NoBlanksProportional", u"Wa", 1, true, false},
+                      LongLine{"MarksWithoutBlanks", u"xe\u0301\u0327Wa\u0308", 1, false},
+                      LongLine{"PairsAndMarksEverywhere", u"x\U0001F600e\u0301\u0327", 0, false, false},
+                      LongLine{"LineSeparators", u"ab cd\u2028efg hij klm nop qrs tuv wxy z ", 0, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
