@@ -61,8 +61,7 @@ qreal AdvanceOf(const TMemoLines::Laid& laid)
 
 TMemoLines::TMemoLines(const ardelka::TextStore& text, const TMemoRowCounter& counter, QPaintDevice* device)
     : text_(text), counter_(counter), device_(device)
-{
-}
+{}
 
 void TMemoLines::Clear()
 {
@@ -292,9 +291,9 @@ void TMemoLines::Recut(qsizetype at, qsizetype removedUnits, qsizetype insertedU
     // joins the character before it) to the first chunk starting past the edit's end,
     // which starts where its text and the unit before it are as they were.
     const std::size_t first = ChunkAt(std::max<qsizetype>(0, at - 1));
-    const auto kept = std::upper_bound(chunks_.begin() + static_cast<std::ptrdiff_t>(first) + 1, chunks_.end(),
-                                       at + removedUnits,
-                                       [](qsizetype pos, const Chunk& chunk) { return pos < chunk.start; });
+    const auto kept =
+        std::upper_bound(chunks_.begin() + static_cast<std::ptrdiff_t>(first) + 1, chunks_.end(), at + removedUnits,
+                         [](qsizetype pos, const Chunk& chunk) { return pos < chunk.start; });
     std::vector<Chunk> tail(kept, chunks_.end());
     for (Chunk& chunk : tail)
         chunk.start += shift;
@@ -552,7 +551,8 @@ bool TMemoLines::IsRightToLeft(LineNo line) const
         const auto size = static_cast<qsizetype>(window.size());
         for (; i < size; ++i) {
             char32_t c = window[static_cast<std::size_t>(i)];
-            if (QChar::isHighSurrogate(c) && i + 1 < size && QChar::isLowSurrogate(window[static_cast<std::size_t>(i) + 1]))
+            if (QChar::isHighSurrogate(c) && i + 1 < size &&
+                QChar::isLowSurrogate(window[static_cast<std::size_t>(i) + 1]))
                 c = QChar::surrogateToUcs4(static_cast<char16_t>(c), window[static_cast<std::size_t>(++i)]);
             switch (QChar::direction(c)) {
             case QChar::DirRLI:

@@ -28,7 +28,10 @@ using ardelka::TextPos;
 
 namespace {
 
-[[maybe_unused]] QStringView View(const std::u16string& s) { return QStringView(s.data(), static_cast<qsizetype>(s.size())); }
+[[maybe_unused]] QStringView View(const std::u16string& s)
+{
+    return QStringView(s.data(), static_cast<qsizetype>(s.size()));
+}
 
 bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
@@ -468,6 +471,9 @@ void TMemoView::paintEvent(QPaintEvent* event)
         }
         return true;
     });
+    // A line laid out for this frame may be the widest yet: the range follows it.
+    if (!wrap_ && std::ceil(lines_.Widest()) + 2 * kMargin - viewport()->width() > horizontalScrollBar()->maximum())
+        QTimer::singleShot(0, this, [this] { UpdateScrollBars(); });
 }
 
 QRect TMemoView::cursorRect() const

@@ -426,9 +426,9 @@ int View(const std::string& kind, int amount, bool wrap)
     const auto painted = Clock::now();
     std::printf("view %s %d wrap %s: %.1f ms to the first frame (read and decode %.1f, fill with rows %.1f, status and "
                 "paint %.1f), %lld lines, caret row %lld col %lld, peak memory %ld MB\n",
-                kind.c_str(), amount, wrap ? "on" : "off", Ms(painted - start), Ms(decoded - start), Ms(filled - decoded),
-                Ms(painted - filled), static_cast<long long>(view.Store().LineCount()), caret.Y, caret.X,
-                PeakMemoryMB());
+                kind.c_str(), amount, wrap ? "on" : "off", Ms(painted - start), Ms(decoded - start),
+                Ms(filled - decoded), Ms(painted - filled), static_cast<long long>(view.Store().LineCount()), caret.Y,
+                caret.X, PeakMemoryMB());
 
     const int keys = kind == "line" ? 5 : 100;
     for (const bool middle : {false, true}) {

@@ -1159,9 +1159,9 @@ TEST_P(MemoViewLongLineTest, AgreesWithTheWholeLineWithoutWrap)
         // With the caret in the line, the horizontal range reaches its widest row.
         view.SetSel(start + 5, 0);
         if (row.xAsWhole) {
-            EXPECT_NEAR(view.horizontalScrollBar()->maximum(),
-                        std::max<qreal>(0, std::ceil(whole.Widest()) + 2 * TMemoView::kMargin - view.viewport()->width()),
-                        2);
+            EXPECT_NEAR(
+                view.horizontalScrollBar()->maximum(),
+                std::max<qreal>(0, std::ceil(whole.Widest()) + 2 * TMemoView::kMargin - view.viewport()->width()), 2);
         }
         // Places around every cut, and some anywhere.
         std::vector<long long> places = {start, end, start + 1, end - 1};
@@ -1199,9 +1199,11 @@ TEST_P(MemoViewLongLineTest, AgreesWithTheWholeLineWithoutWrap)
                 EXPECT_NEAR(LineX(view), before, 1) << "click at the caret";
             }
             view.SetSel(place, 0);
-            for (const auto& [key, name] :
-                 {std::pair{Qt::Key_Right, "Right"}, {Qt::Key_Right, "Right"}, {Qt::Key_Left, "Left"},
-                  {Qt::Key_Home, "Home"}, {Qt::Key_End, "End"}}) {
+            for (const auto& [key, name] : {std::pair{Qt::Key_Right, "Right"},
+                                            {Qt::Key_Right, "Right"},
+                                            {Qt::Key_Left, "Left"},
+                                            {Qt::Key_Home, "Home"},
+                                            {Qt::Key_End, "End"}}) {
                 QTest::keyClick(&memo, key);
                 QTest::keyClick(&view, key);
                 ASSERT_EQ(view.SelStart(), memo.SelStart()) << name;
@@ -1264,7 +1266,8 @@ TEST_P(MemoViewLongLineTest, EditsAtTheCutsAsTodaysEditor)
             EXPECT_NEAR(LineX(view), whole.X(view.SelStart()), 1);
         }
         EXPECT_EQ(view.LineFromChar(-1), memo.LineFromChar(-1));
-        for (const auto& [key, name] : {std::pair{Qt::Key_Left, "Left"}, {Qt::Key_Home, "Home"}, {Qt::Key_End, "End"}}) {
+        for (const auto& [key, name] :
+             {std::pair{Qt::Key_Left, "Left"}, {Qt::Key_Home, "Home"}, {Qt::Key_End, "End"}}) {
             QTest::keyClick(&memo, key);
             QTest::keyClick(&view, key);
             EXPECT_EQ(view.SelStart(), memo.SelStart()) << name;
@@ -1290,5 +1293,24 @@ INSTANTIATE_TEST_SUITE_P(
                       LongLine{"PairsAndMarksEverywhere", u"x\U0001F600e\u0301\u0327", 0, false, false},
                       LongLine{"LineSeparators", u"ab cd\u2028efg hij klm nop qrs tuv wxy z ", 0, false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// With wrap off the horizontal range reaches the widest line drawn, as soon as it is
+// drawn, while the caret stands on a short line.
+TEST(MemoViewPaintTest, HorizontalRangeFollowsTheWidestLineDrawn)
+{
+    for (const qsizetype length : {qsizetype{300}, 3 * TMemoLines::kChunk}) {
+        SCOPED_TRACE("line of " + std::to_string(length));
+        TMemoView view;
+        Prepare(view, false);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        const std::u16string wide(static_cast<std::size_t>(length), u'w');
+        view.SetLinesText(u"short\r\n" + wide + u"\r\nshort");
+        view.viewport()->repaint();
+        QApplication::processEvents();
+        const WholeLine whole(view, wide);
+        EXPECT_NEAR(view.horizontalScrollBar()->maximum(),
+                    std::ceil(whole.Widest()) + 2 * TMemoView::kMargin - view.viewport()->width(), 2);
+    }
+}
 
 } // namespace
