@@ -1092,6 +1092,11 @@ private:
 // The caret's x in the line, where the view draws it.
 int LineX(TMemoView& view) { return ContentX(view) - TMemoView::kMargin; }
 
+// How far the drawn caret may stand from the whole line's x: the chunks' advances add up
+// to within a pixel of it, and the caret's rectangle is rounded to whole pixels as Qt's
+// editor rounds it, which can add half a pixel more.
+constexpr double kCaretSlack = 1.5;
+
 // A line long enough to be cut into many chunks, built of a piece repeated; extra puts
 // characters that must not be split (a pair of surrogates, a combining mark) around the
 // places where a line without blanks gets cut.
@@ -1177,7 +1182,7 @@ TEST_P(MemoViewLongLineTest, AgreesWithTheWholeLineWithoutWrap)
             ASSERT_EQ(view.SelStart(), memo.SelStart()); // snapped alike
             const long long inLine = view.SelStart() - start;
             if (row.xAsWhole) {
-                EXPECT_NEAR(LineX(view), whole.X(inLine), 1);
+                EXPECT_NEAR(LineX(view), whole.X(inLine), kCaretSlack);
             }
             EXPECT_TRUE(view.viewport()->rect().contains(view.cursorRect().center())); // kept in view
             if (row.xAsWhole) {
@@ -1208,7 +1213,7 @@ TEST_P(MemoViewLongLineTest, AgreesWithTheWholeLineWithoutWrap)
                 QTest::keyClick(&view, key);
                 ASSERT_EQ(view.SelStart(), memo.SelStart()) << name;
                 if (row.xAsWhole && view.SelStart() >= start && view.SelStart() <= end) {
-                    EXPECT_NEAR(LineX(view), whole.X(view.SelStart() - start), 1) << name;
+                    EXPECT_NEAR(LineX(view), whole.X(view.SelStart() - start), kCaretSlack) << name;
                 }
             }
             QTest::keyClick(&memo, Qt::Key_Left, Qt::ControlModifier);
@@ -1263,7 +1268,7 @@ TEST_P(MemoViewLongLineTest, EditsAtTheCutsAsTodaysEditor)
         const bool xAsWhole =
             row.xAsWhole && std::none_of(now.begin(), now.end(), [](char16_t c) { return c >= 0xD800 && c <= 0xDFFF; });
         if (xAsWhole) {
-            EXPECT_NEAR(LineX(view), whole.X(view.SelStart()), 1);
+            EXPECT_NEAR(LineX(view), whole.X(view.SelStart()), kCaretSlack);
         }
         EXPECT_EQ(view.LineFromChar(-1), memo.LineFromChar(-1));
         for (const auto& [key, name] :
@@ -1272,7 +1277,7 @@ TEST_P(MemoViewLongLineTest, EditsAtTheCutsAsTodaysEditor)
             QTest::keyClick(&view, key);
             EXPECT_EQ(view.SelStart(), memo.SelStart()) << name;
             if (xAsWhole) {
-                EXPECT_NEAR(LineX(view), whole.X(view.SelStart()), 1) << name;
+                EXPECT_NEAR(LineX(view), whole.X(view.SelStart()), kCaretSlack) << name;
             }
         }
         Type(&memo, QStringLiteral("ž"));
