@@ -427,13 +427,8 @@ void TfrmMain::GoToLineExecute()
         return;
     // Numbers below -1 ask for no line that exists.
     const long long index = n < -1 ? -1 : Memo1->LineIndex(static_cast<long long>(n) - 1);
-    if (index >= 0) {
-        Memo1->SetSelStart(index);
-    } else {
-        QTextCursor cursor = Memo1->textCursor();
-        cursor.clearSelection();
-        Memo1->setTextCursor(cursor);
-    }
+    // No such line: the selection goes, the caret stays where it is.
+    Memo1->SetSelStart(index >= 0 ? index : Memo1->CaretPosition());
 }
 
 void TfrmMain::DateTime1Click()

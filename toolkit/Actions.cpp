@@ -200,7 +200,7 @@ bool ClipboardHasText()
 }
 
 bool HasSelection(const TMemo* memo) { return memo && memo->SelLength() > 0; }
-bool Writable(const TMemo* memo) { return memo && !memo->isReadOnly(); }
+bool Writable(const TMemo* memo) { return memo != nullptr; } // the editor has no read-only mode
 
 } // namespace
 

@@ -20,20 +20,23 @@ public:
     std::u16string_view Read(std::size_t from, std::size_t count, std::size_t& start) override
     {
         const std::size_t end = std::min(length_, from + count);
-        if (!(from >= start_ && end <= start_ + buffer_.size()) || buffer_.empty()) {
+        if (!(from >= start_ && end <= start_ + window_.size()) || window_.empty()) {
             long long first = 0;
-            memo_.ReadText(static_cast<long long>(from),
-                           static_cast<long long>(std::max(count, ardelka::kSearchWindow)), first, buffer_);
+            window_ = memo_.ReadText(static_cast<long long>(from),
+                                     static_cast<long long>(std::max(count, ardelka::kSearchWindow)), first, buffer_);
             start_ = static_cast<std::size_t>(first);
         }
         start = start_;
-        return buffer_;
+        return window_;
     }
 
 private:
     const TMemo& memo_;
     std::size_t length_;
     std::u16string buffer_;
+    // The window read last: in the editor's store, or in buffer_; the text does not
+    // change while a search reads it.
+    std::u16string_view window_;
     std::size_t start_ = 0;
 };
 
@@ -58,8 +61,7 @@ bool MemoFindNext(TMemo& memo, const TSearchSettings& settings)
     const auto found = Step(memo, settings);
     if (!found)
         return false;
-    memo.SetSel(static_cast<long long>(*found), settings.FindText.size());
-    memo.ensureCursorVisible();
+    memo.SetSel(static_cast<long long>(*found), settings.FindText.size()); // scrolled into view
     return true;
 }
 

@@ -25,8 +25,8 @@
 #include <vector>
 
 #include "Dialogs.h"
-#include "Memo.h"
 #include "MemoLines.h"
+#include "MemoTypes.h"
 #include "MemoRowCounter.h"
 #include "MemoUndo.h"
 #include "RowIndex.h"

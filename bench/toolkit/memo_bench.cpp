@@ -166,7 +166,8 @@ int main(int argc, char** argv)
     const double fill = Ms(timer.nsecsElapsed());
     std::printf("fill: QPlainTextEdit::setPlainText %.0f ms, SetLinesText %.0f ms, ratio %.2f\n", plain, fill,
                 fill / plain);
-    std::printf("rows: %d blocks shown as %d rows\n", memo.document()->blockCount(), memo.document()->lineCount());
+    std::printf("rows: %lld lines shown as %lld rows\n", static_cast<long long>(memo.Store().LineCount()),
+                memo.LineFromChar(memo.TextLength()) + 1);
 
     timer.start();
     (void)memo.CaretPos();

@@ -4,18 +4,20 @@
 //   bench_window open MB            open a generated MB-megabyte UTF-8 file through the
 //                                   open command until the status bar is refreshed
 //   bench_window reference MB       the same text through a plain QPlainTextEdit::setPlainText
+//                                   (what the editor was built on before it had its own view)
 //   bench_window save MB            Save of that document
 //   bench_window keys MB            status refresh after a key release and one typed
 //                                   character at the end of the document, wrap on and off
 //   bench_window find MB            Find Next from the start to a word near the end, and
 //                                   up from the end to one near the start, either case setting
 //   bench_window replaceall MB      Replace All of a word that occurs 100,000 times
-//   bench_window view text MB       the editor's own view (TMemoView) alone, wrap on: the file
-//   bench_window view line MB       read, decoded and taken over, the caret's row asked as the
-//   bench_window view empty M       status bar asks it, and the first frame painted; then typed
+//   bench_window text MB            the editor control (TMemo) alone, wrap on: the file
+//   bench_window line MB            read, decoded and taken over, the caret's row asked as the
+//   bench_window empty M            status bar asks it, and the first frame painted; then typed
 //                                   characters at the end; text is the corpus of open, line the
 //                                   same words without a line break, empty M million empty lines
-//   bench_window view line MB off   the same with word wrap off; also End and Home in the line
+//   bench_window line MB off        the same with word wrap off; also End and Home in the line
+//                                   (also as "view text MB" and so on)
 //
 // Each run prints its figures and the process's peak memory; run one mode per process
 // so that the peak belongs to that mode alone.
@@ -26,7 +28,6 @@
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTextDocument>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -39,8 +40,8 @@
 #include "Application.h"
 #include "Encoding.h"
 #include "Files.h"
+#include "Memo.h"
 #include "MemoSearch.h"
-#include "MemoView.h"
 #include "ScriptedDialogs.h"
 #include "Unicode.h"
 #include "uMain.h"
@@ -318,10 +319,10 @@ int Find(int megabytes)
     Report("  reading the editor's text window by window");
     for (int i = 0; i < 5; ++i) {
         const auto start = Clock::now();
-        const QString raw = memo->document()->toRawText();
+        const std::u16string whole = memo->Text();
         samples.push_back(Ms(Clock::now() - start));
     }
-    Report("  for comparison: one copy of the document's text");
+    Report("  for comparison: one copy of the whole text");
     std::printf("peak memory %ld MB\n", PeakMemoryMB());
     return 0;
 }
@@ -401,7 +402,7 @@ int View(const std::string& kind, int amount, bool wrap)
         std::ofstream(path.toStdString(), std::ios::binary)
             .write(input.data(), static_cast<std::streamsize>(input.size()));
     }
-    TMemoView view;
+    TMemo view;
     view.resize(706, 380);
     view.SetFont({QFont(QStringLiteral("DejaVu Sans Mono"), 10), Qt::black});
     view.SetWordWrap(wrap);
@@ -481,7 +482,9 @@ int main(int argc, char** argv)
         return Find(megabytes);
     if (mode == "replaceall")
         return ReplaceAllBench(megabytes);
-    if (mode == "view" && argc > 2)
+    if (mode == "text" || mode == "line" || mode == "empty")
+        return View(mode, megabytes, !(argc > 3 && std::string(argv[3]) == "off"));
+    if (mode == "view" && argc > 2) // the same, as these were named while the view was built beside the editor
         return View(argv[2], argc > 3 ? std::atoi(argv[3]) : 50, !(argc > 4 && std::string(argv[4]) == "off"));
     std::fprintf(stderr, "unknown mode %s\n", mode.c_str());
     return 2;

@@ -15,7 +15,7 @@ TEST_F(FormTest, WordWrapSwitchKeepsTextSelectionAndMarker)
     EXPECT_EQ(memo()->ScrollBars(), TScrollStyle::ssBoth);
     EXPECT_EQ(memo()->SelStart(), 1);
     EXPECT_EQ(memo()->SelLength(), 2);
-    EXPECT_EQ(memo()->textCursor().position(), 1) << "the caret stays at the far end";
+    EXPECT_EQ(memo()->CaretPosition(), 1) << "the caret stays at the far end";
     EXPECT_EQ(caption(), QStringLiteral("* Bez názvu - Ardelka"));
     EXPECT_FALSE(memo()->CanUndo());
     form->WordWrap->Execute();
@@ -53,7 +53,7 @@ TEST_F(FormTest, GoToLinePutsTheCaretAtALineStart)
     dialogs->ScriptInputQuery(QStringLiteral("99"));
     Key(Qt::Key_G, Qt::ControlModifier);
     EXPECT_EQ(memo()->SelLength(), 0);
-    EXPECT_EQ(memo()->textCursor().position(), 3);
+    EXPECT_EQ(memo()->CaretPosition(), 3);
     EXPECT_TRUE(dialogs->AllUsed());
 }
 

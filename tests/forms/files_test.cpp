@@ -264,6 +264,38 @@ TEST_F(FileFormTest, SavesBackInTheEncodingItCameIn)
     }
 }
 
+// U+2029 and the noncharacters U+FDD0 and U+FDD1 are characters of the text like any
+// other: an editor on Qt's document took them for block breaks, so that opening and
+// saving such a file changed it.
+TEST_F(FileFormTest, SeparatorLikeCharactersOpenAndSaveUnchanged)
+{
+    const struct {
+        const char* label;
+        Bytes bytes;
+        std::u16string text;
+    } cases[] = {
+        {"UTF-8",
+         {'a', 0xE2, 0x80, 0xA9, 'b', 0xEF, 0xB7, 0x90, 0xEF, 0xB7, 0x91, 'c', '\r', '\n', 0xE2, 0x80, 0xA9, '\r',
+          '\n'},
+         u"a\u2029b\uFDD0\uFDD1c\r\n\u2029\r\n"},
+        {"UTF-16 LE",
+         {0xFF, 0xFE, 0x29, 0x20, 0xD0, 0xFD, '\r', 0, '\n', 0, 0xD1, 0xFD, '\r', 0, '\n', 0},
+         u"\u2029\uFDD0\r\n\uFDD1\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const QString path = Write(QStringLiteral("separators.txt"), c.bytes);
+        ASSERT_EQ(Open(path), "");
+        EXPECT_EQ(text(), c.text);
+        memo()->SetWordWrap(false); // lines, not displayed rows: two, and the empty one after the last break
+        EXPECT_EQ(memo()->LineIndex(2), static_cast<long long>(c.text.size()));
+        EXPECT_EQ(memo()->LineIndex(3), -1);
+        memo()->SetWordWrap(true);
+        ASSERT_EQ(Attempt([&] { form->FileSave->Execute(); }), "");
+        EXPECT_EQ(Read(path), c.bytes);
+    }
+}
+
 TEST_F(FileFormTest, SaveClearsTheMarkerAndSaveFailureKeepsEverything)
 {
     const QString path = Write(QStringLiteral("keep.txt"), {'o', 'l', 'd'});

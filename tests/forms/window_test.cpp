@@ -149,7 +149,10 @@ TEST_F(FormTest, StatusShowsLineAndColumnAfterKeyAndMouseReleases)
     EXPECT_EQ(status(), QStringLiteral("  Řádek 1, Sloupec 3          |    Neznámé"));
 
     // A mouse click moves the caret and refreshes at the release.
-    const QRect first = memo()->cursorRect(QTextCursor(memo()->document()));
+    // Where the first position is drawn, asked with the caret there and the selection put back.
+    memo()->SetSel(0, 0);
+    const QRect first = memo()->cursorRect();
+    memo()->SetSel(2, 9);
     QTest::mouseClick(memo()->viewport(), Qt::LeftButton, {}, first.center() + QPoint(1, 0));
     EXPECT_EQ(status(), QStringLiteral("  Řádek 1, Sloupec 1          |    Neznámé"));
 }

@@ -13,7 +13,7 @@
 #include <new>
 #include <string>
 
-#include "Memo.h"
+#include "ReferenceMemo.h"
 
 namespace {
 std::atomic<long long> allocations{0};
@@ -33,7 +33,7 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
-void Prepare(TMemo& memo, bool wrap)
+void Prepare(TReferenceMemo& memo, bool wrap)
 {
     memo.resize(320, 200);
     memo.SetFont({QFont(QStringLiteral("DejaVu Sans Mono"), 10), Qt::black});
@@ -63,8 +63,8 @@ TEST(MemoLayoutTest, EditingTheWidestLineMatchesAFreshLayoutAndStaysInItsBlock)
 
     for (const bool wrap : {false, true}) {
         SCOPED_TRACE(wrap ? "wrap on" : "wrap off");
-        TMemo memo;
-        TMemo fresh;
+        TReferenceMemo memo;
+        TReferenceMemo fresh;
         Prepare(memo, wrap);
         Prepare(fresh, wrap);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&memo));
@@ -144,7 +144,7 @@ TEST(MemoLayoutTest, BlocksLaidOutHereWrapAsQtsOwnLayoutWrapsThem)
     }
     for (const int width : {200, 333, 517}) {
         SCOPED_TRACE(width);
-        TMemo memo;
+        TReferenceMemo memo;
         Prepare(memo, true);
         memo.resize(width, 200);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&memo));

@@ -1,5 +1,5 @@
 // The rows that the row counter gives every line, and where they start, are the rows of
-// Qt's own layout with the editor's options, and the rows today's editor shows: checked
+// Qt's own layout with the editor's options, and the rows the reference editor shows: checked
 // line by line on random text at several widths and fonts, and after edits.
 #include <gtest/gtest.h>
 
@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "Memo.h"
 #include "MemoRowCounter.h"
 #include "RandomText.h"
+#include "ReferenceMemo.h"
 
 namespace {
 
@@ -252,7 +252,7 @@ TEST(MemoRowCounterTest, EditsInsideALongLineUpdateItsRowStarts)
     }
 }
 
-// Both editors given the same text and width show the same rows: today's editor through
+// Both editors given the same text and width show the same rows: the reference editor through
 // its own interface, the new one through the counter and the row index.
 TEST(MemoRowCounterTest, RowsAgreeWithTodaysEditor)
 {
@@ -262,7 +262,7 @@ TEST(MemoRowCounterTest, RowsAgreeWithTodaysEditor)
     text.TakeOver(std::u16string(source));
     for (const FontCase& f : Fonts()) {
         SCOPED_TRACE(f.name);
-        TMemo memo;
+        TReferenceMemo memo;
         memo.SetFont({f.font, Qt::black});
         memo.resize(640, 300);
         memo.show();

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "Memo.h"
 #include "MemoRows.h"
+#include "ReferenceMemo.h"
 
 namespace {
 
@@ -158,7 +158,7 @@ TEST(MemoRowsTest, StoredRowCountsAreQtsOwn)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.font.toString().toStdString());
-        TMemo memo;
+        TReferenceMemo memo;
         memo.SetFont({c.font, Qt::black});
         memo.resize(706, 380);
         memo.show();

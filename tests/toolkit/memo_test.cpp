@@ -20,13 +20,14 @@
 
 #include "Application.h"
 #include "Memo.h"
-#include "MemoView.h"
+#include "ReferenceMemo.h"
 #include "ScriptedDialogs.h"
 
 namespace {
 
-// The cases every editor control passes through its interface alone: today's TMemo, and
-// the view on the editor's own text store that is to take its place.
+// The cases every editor control passes through its interface alone: the program's TMemo
+// (the view on the editor's own text store), and the reference editor on QPlainTextEdit
+// that it took the place of, so that both are known to pass them alike.
 template <class Editor>
 class EditorTest : public ::testing::Test {
 protected:
@@ -41,24 +42,42 @@ protected:
     }
     Editor memo;
 };
-using Editors = ::testing::Types<TMemo, TMemoView>;
+using Editors = ::testing::Types<TMemo, TReferenceMemo>;
 struct EditorNames {
     template <class Editor>
     static std::string GetName(int)
     {
-        return std::is_same_v<Editor, TMemo> ? "TMemo" : "TMemoView";
+        return std::is_same_v<Editor, TMemo> ? "TMemo" : "TReferenceMemo";
     }
 };
 TYPED_TEST_SUITE(EditorTest, Editors, EditorNames);
 
-// Today's editor alone, where a case looks into Qt's own document.
+// TMemo where a case needs Qt's own layout to tell what is right: the reference editor,
+// prepared alike and given the same text and edits, is asked through Qt's document.
 class MemoTest : public EditorTest<TMemo> {
 protected:
+    void SetUp() override
+    {
+        EditorTest<TMemo>::SetUp();
+        reference.resize(memo.size());
+        reference.SetFont(memo.Font());
+        reference.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&reference));
+    }
+    // Does the same to both editors.
+    template <class F>
+    void Both(F&& f)
+    {
+        f(memo);
+        f(reference);
+    }
+    TReferenceMemo reference;
+
     // Displayed row of a document position, counted by moving a cursor up row by row
     // through Qt's own layout.
     long long RowByMovingUp(int position)
     {
-        QTextCursor cursor(memo.document());
+        QTextCursor cursor(reference.document());
         cursor.setPosition(position);
         long long rows = 0;
         while (cursor.movePosition(QTextCursor::Up))
@@ -68,12 +87,12 @@ protected:
     // Document position where the displayed row of a position starts.
     int RowStartByCursor(int position)
     {
-        QTextCursor cursor(memo.document());
+        QTextCursor cursor(reference.document());
         cursor.setPosition(position);
         cursor.movePosition(QTextCursor::StartOfLine);
         return cursor.position();
     }
-    long long CrLf(int position) { return position + memo.document()->findBlock(position).blockNumber(); }
+    long long CrLf(int position) { return position + reference.document()->findBlock(position).blockNumber(); }
 };
 
 std::u16string Words(int count)
@@ -191,9 +210,9 @@ TEST_F(MemoTest, WrappedRowsCountEveryRowBeforeTheCaret)
     for (int i = 0; i < 40; ++i)
         text += (i % 4 == 0 ? Words(40) : u"kratký řádek") + u"\r\n";
     text += Words(30);
-    memo.SetLinesText(text);
+    Both([&](auto& editor) { editor.SetLinesText(text); });
 
-    const QTextBlock last = memo.document()->lastBlock();
+    const QTextBlock last = reference.document()->lastBlock();
     const int inLast = last.position() + last.length() / 2;
     for (const int position : {0, 5, inLast, last.position() + last.length() - 1}) {
         SCOPED_TRACE(position);
@@ -207,7 +226,7 @@ TEST_F(MemoTest, WrappedRowsCountEveryRowBeforeTheCaret)
     memo.SetSel(CrLf(inLast), 0);
     EXPECT_GT(memo.CaretPos().X, 0);
     EXPECT_GT(memo.CaretPos().Y, 40 + 10 * 3); // the long lines really wrapped
-    EXPECT_EQ(memo.LineIndex(memo.document()->lineCount()), -1);
+    EXPECT_EQ(memo.LineIndex(reference.document()->lineCount()), -1);
 }
 
 TEST_F(MemoTest, WrappedRowsFollowEditsAndWidthChanges)
@@ -215,8 +234,8 @@ TEST_F(MemoTest, WrappedRowsFollowEditsAndWidthChanges)
     std::u16string text;
     for (int i = 0; i < 20; ++i)
         text += Words(25) + u"\r\n";
-    memo.SetLinesText(text);
-    const int target = memo.document()->lastBlock().previous().position() + 30;
+    Both([&](auto& editor) { editor.SetLinesText(text); });
+    const int target = reference.document()->lastBlock().previous().position() + 30;
     auto check = [&] {
         memo.SetSel(CrLf(target), 0);
         EXPECT_EQ(memo.CaretPos().Y, RowByMovingUp(target));
@@ -225,17 +244,24 @@ TEST_F(MemoTest, WrappedRowsFollowEditsAndWidthChanges)
     check();
 
     // Joining two wrapped lines and splitting another one, far above the caret.
-    memo.SetSel(CrLf(memo.document()->findBlockByNumber(3).position() - 1), 0);
-    QTest::keyClick(&memo, Qt::Key_Delete);
-    memo.SetSel(CrLf(memo.document()->findBlockByNumber(6).position() + 40), 0);
-    QTest::keyClick(&memo, Qt::Key_Return);
-    QTest::keyClicks(&memo, QString(200, QChar(u'x')));
+    const long long joined = CrLf(reference.document()->findBlockByNumber(3).position() - 1);
+    Both([&](auto& editor) {
+        editor.SetSel(joined, 0);
+        QTest::keyClick(&editor, Qt::Key_Delete);
+    });
+    const long long split = CrLf(reference.document()->findBlockByNumber(6).position() + 40);
+    Both([&](auto& editor) {
+        editor.SetSel(split, 0);
+        QTest::keyClick(&editor, Qt::Key_Return);
+        QTest::keyClicks(&editor, QString(200, QChar(u'x')));
+    });
+    ASSERT_EQ(memo.Text(), reference.Text());
     check();
 
-    memo.resize(220, 200);
+    Both([](auto& editor) { editor.resize(220, 200); });
     QApplication::processEvents();
     check();
-    memo.SetFont({QFont(QStringLiteral("DejaVu Sans Mono"), 14), Qt::black});
+    Both([](auto& editor) { editor.SetFont({QFont(QStringLiteral("DejaVu Sans Mono"), 14), Qt::black}); });
     check();
 }
 
@@ -475,8 +501,10 @@ TYPED_TEST(EditorTest, WrapSwitchKeepsEverythingButUndo)
     EXPECT_EQ(memo.SelStart(), 7);
     EXPECT_EQ(memo.SelLength(), 8);
     EXPECT_EQ(memo.LineFromChar(-1), 0); // the caret end stays the caret end
-    if constexpr (std::is_same_v<TypeParam, TMemo>) {
+    if constexpr (std::is_same_v<TypeParam, TReferenceMemo>) {
         EXPECT_EQ(memo.textCursor().position(), 7);
+    } else {
+        EXPECT_EQ(memo.CaretPosition(), 7);
     }
     EXPECT_TRUE(memo.Modified());
     EXPECT_TRUE(memo.hasFocus());
@@ -537,15 +565,14 @@ TYPED_TEST(EditorTest, KeyUpSeesTheMovedCaret)
     EXPECT_EQ(seen, 1);
 }
 
-TEST_F(MemoTest, MouseUpSeesTheNewCaret)
+TYPED_TEST(EditorTest, MouseUpSeesTheNewCaret)
 {
+    auto& memo = this->memo;
     memo.SetWordWrap(false);
     memo.SetLinesText(u"first\r\nsecond\r\nthird");
-    const QRect target = memo.cursorRect([&] {
-        QTextCursor c(memo.document()->findBlockByNumber(1));
-        c.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, 3);
-        return c;
-    }());
+    memo.SetSel(7 + 3, 0); // where the caret is drawn there, the click aims
+    const QRect target = memo.cursorRect();
+    memo.SetSel(0, 0);
     long long seen = -1;
     memo.OnMouseUp = [&](Qt::MouseButton button, Qt::KeyboardModifiers, int, int) {
         if (button == Qt::LeftButton)

@@ -1,4 +1,5 @@
-// The view on the editor's own text store against today's editor: both given the same
+// The view on the editor's own text store against the reference editor (the old one on
+// QPlainTextEdit, kept in the test support): both given the same
 // text, size and font, and then the same long random script of edits, keys and width
 // changes, must agree on the text, the selection, the caret's row and every row start.
 #include <gtest/gtest.h>
@@ -29,9 +30,9 @@
 #include <string>
 #include <vector>
 
-#include "Memo.h"
 #include "MemoView.h"
 #include "RandomText.h"
+#include "ReferenceMemo.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ void Prepare(Editor& editor, bool wrap)
     editor.show();
 }
 
-// Text without U+2029, which today's editor alone turns into a line break.
+// Text without U+2029, which the reference editor alone turns into a line break.
 std::u16string Script(std::mt19937& random, int lines) { return ardelka::tests::RandomEditorText(lines, random); }
 
 // Types text as the keyboard delivers it, letters outside ASCII included.
@@ -61,7 +62,7 @@ void Type(QWidget* editor, const QString& text)
 class MemoViewTest : public ::testing::TestWithParam<bool> {};
 
 // What both editors must say alike at a step; a failure names the step.
-void ExpectAlike(TMemo& memo, TMemoView& view, std::mt19937& random, const std::string& step)
+void ExpectAlike(TReferenceMemo& memo, TMemoView& view, std::mt19937& random, const std::string& step)
 {
     SCOPED_TRACE(step);
     ASSERT_TRUE(view.Text() == memo.Text()); // no dump of the whole text on failure
@@ -104,7 +105,7 @@ TEST_P(MemoViewTest, AgreesWithTodaysEditorInOneLongLine)
 void RunScript(bool wrap, unsigned seed, Start kind, int steps)
 {
     SCOPED_TRACE("seed " + std::to_string(seed));
-    TMemo memo;
+    TReferenceMemo memo;
     TMemoView view;
     Prepare(memo, wrap);
     Prepare(view, wrap);
@@ -224,7 +225,7 @@ void RunScript(bool wrap, unsigned seed, Start kind, int steps)
 TEST_P(MemoViewTest, ScrollRangeAndCaretInViewAsTodaysEditor)
 {
     const bool wrap = GetParam();
-    TMemo memo;
+    TReferenceMemo memo;
     TMemoView view;
     Prepare(memo, wrap);
     Prepare(view, wrap);
@@ -308,10 +309,10 @@ TEST(MemoViewMouseTest, ClickPlacesTheCaretAndDragSelects)
     EXPECT_EQ(view.LineFromChar(-1), 2); // the caret at the drag's end
 }
 
-// The context menu has the entries, texts, shortcuts and states of today's editor's.
+// The context menu has the entries, texts, shortcuts and states of the reference editor's.
 TEST(MemoViewMenuTest, ContextMenuAsTodaysEditor)
 {
-    TMemo memo;
+    TReferenceMemo memo;
     TMemoView view;
     Prepare(memo, true);
     Prepare(view, true);
@@ -326,16 +327,18 @@ TEST(MemoViewMenuTest, ContextMenuAsTodaysEditor)
     };
     const struct Row {
         const char* name;
-        std::function<void(TMemo&)> toMemo;
+        std::function<void(TReferenceMemo&)> toMemo;
         std::function<void(TMemoView&)> toView;
     } rows[] = {
-        {"empty, empty clipboard", [](TMemo& m) { m.SetLinesText(u""); }, [](TMemoView& v) { v.SetLinesText(u""); }},
-        {"text, nothing selected", [](TMemo& m) { m.SetLinesText(u"some text"); },
+        {"empty, empty clipboard", [](TReferenceMemo& m) { m.SetLinesText(u""); },
+         [](TMemoView& v) { v.SetLinesText(u""); }},
+        {"text, nothing selected", [](TReferenceMemo& m) { m.SetLinesText(u"some text"); },
          [](TMemoView& v) { v.SetLinesText(u"some text"); }},
-        {"selected", [](TMemo& m) { m.SetSel(1, 3); }, [](TMemoView& v) { v.SetSel(1, 3); }},
-        {"after an edit", [](TMemo& m) { m.ReplaceSel(u"x", true); }, [](TMemoView& v) { v.ReplaceSel(u"x", true); }},
-        {"after an undo", [](TMemo& m) { m.Undo(); }, [](TMemoView& v) { v.Undo(); }},
-        {"after an undo and a redo", [](TMemo& m) { m.redo(); }, [](TMemoView& v) { v.Redo(); }},
+        {"selected", [](TReferenceMemo& m) { m.SetSel(1, 3); }, [](TMemoView& v) { v.SetSel(1, 3); }},
+        {"after an edit", [](TReferenceMemo& m) { m.ReplaceSel(u"x", true); },
+         [](TMemoView& v) { v.ReplaceSel(u"x", true); }},
+        {"after an undo", [](TReferenceMemo& m) { m.Undo(); }, [](TMemoView& v) { v.Undo(); }},
+        {"after an undo and a redo", [](TReferenceMemo& m) { m.redo(); }, [](TMemoView& v) { v.Redo(); }},
     };
     // In Czech, from Qt's own translations, as the program shows them.
     QTranslator czech;
@@ -362,10 +365,10 @@ TEST(MemoViewMenuTest, ContextMenuAsTodaysEditor)
 
 // The primary selection where the platform has one: a drag copies, the middle button
 // pastes at the click; where it has none, the middle button changes nothing, as in
-// today's editor.
+// the reference editor.
 TEST(MemoViewMouseTest, MiddleButtonPastesThePrimarySelectionAsTodaysEditor)
 {
-    TMemo memo;
+    TReferenceMemo memo;
     TMemoView view;
     Prepare(memo, false);
     Prepare(view, false);
@@ -412,7 +415,7 @@ TEST(MemoViewMouseTest, MiddleButtonPastesThePrimarySelectionAsTodaysEditor)
 // (the caron shown while composing, then "č" committed); both editors alike.
 TEST(MemoViewInputTest, InputMethodCommitsAsTodaysEditor)
 {
-    TMemo memo;
+    TReferenceMemo memo;
     TMemoView view;
     Prepare(memo, false);
     Prepare(view, false);
@@ -446,7 +449,7 @@ TEST(MemoViewInputTest, InputMethodCommitsAsTodaysEditor)
 // A double-click selects the same word in both editors wherever it lands on a line.
 TEST(MemoViewMouseTest, DoubleClickSelectsAWordAsTodaysEditor)
 {
-    TMemo memo;
+    TReferenceMemo memo;
     TMemoView view;
     Prepare(memo, true);
     Prepare(view, true);
@@ -473,7 +476,7 @@ TEST(MemoViewMouseTest, DoubleClickSelectsAWordAsTodaysEditor)
 }
 
 // The caret of today's editor in the view's terms: the CR LF position.
-long long MemoCaret(const TMemo& memo)
+long long MemoCaret(const TReferenceMemo& memo)
 {
     const QTextCursor caret = memo.textCursor();
     return caret.position() + caret.block().blockNumber();
@@ -484,7 +487,7 @@ long long MemoCaret(const TMemo& memo)
 // undone; ReplaceSel without undo empties both.
 TEST(MemoViewUndoTest, RedoAsTodaysEditor)
 {
-    TMemo memo;
+    TReferenceMemo memo;
     TMemoView view;
     Prepare(memo, true);
     Prepare(view, true);
@@ -505,7 +508,7 @@ TEST(MemoViewUndoTest, RedoAsTodaysEditor)
         return [combination](QWidget& w) { QTest::keyClick(&w, combination.key(), combination.keyboardModifiers()); };
     };
     const Step replaceWithoutUndo = [](QWidget& w) {
-        if (auto* m = qobject_cast<TMemo*>(&w))
+        if (auto* m = qobject_cast<TReferenceMemo*>(&w))
             m->ReplaceSel(u"R", false);
         else
             static_cast<TMemoView&>(w).ReplaceSel(u"R", false);
@@ -554,7 +557,7 @@ TEST(MemoViewUndoTest, RedoAsTodaysEditor)
 // formats it, the caret where it says, but stays out of the text until committed.
 TEST(MemoViewInputTest, CompositionShowsAtTheCaretAndStaysOutOfTheText)
 {
-    TMemo memo;
+    TReferenceMemo memo;
     TMemoView view;
     Prepare(memo, false);
     Prepare(view, false);
@@ -691,7 +694,7 @@ std::vector<QPoint> PointsOf(Editor& editor, long long length)
 // to every position of the text, just right and left of where each is drawn.
 TEST(MemoViewMouseTest, DragAfterADoubleOrTripleClickSelectsWordsOrLinesAsTodaysEditor)
 {
-    TMemo memo;
+    TReferenceMemo memo;
     TMemoView view;
     Prepare(memo, true);
     Prepare(view, true);
@@ -754,7 +757,7 @@ TEST(MemoViewMouseTest, DragAfterADoubleOrTripleClickSelectsWordsOrLinesAsTodays
 // the mouse. A move back inside or the release stops it.
 TEST(MemoViewMouseTest, DragSelectingPastAnEdgeScrollsOnAsTodaysEditor)
 {
-    TMemo memo;
+    TReferenceMemo memo;
     TMemoView view;
     Prepare(memo, true);
     Prepare(view, true);
@@ -821,7 +824,7 @@ TEST(MemoViewMouseTest, DragSelectingPastAnEdgeScrollsOnAsTodaysEditor)
 // the caret after it, one undo step; what is not text is refused; as in today's editor.
 TEST(MemoViewDragTest, DropFromElsewhereAsTodaysEditor)
 {
-    TMemo memo;
+    TReferenceMemo memo;
     TMemoView view;
     Prepare(memo, true);
     Prepare(view, true);
@@ -871,7 +874,7 @@ TEST(MemoViewDragTest, DropFromElsewhereAsTodaysEditor)
 // feeds; a press in it without a move places the caret; as in today's editor.
 TEST(MemoViewDragTest, DragOutOfTheSelectionAsTodaysEditor)
 {
-    TMemo memo;
+    TReferenceMemo memo;
     TMemoView view;
     Prepare(memo, true);
     Prepare(view, true);
@@ -973,7 +976,7 @@ TEST(MemoViewDragTest, DragWithinMovesTheSelection)
 // it leaves; with word wrap off, selecting past the right edge scrolls sideways.
 TEST(MemoViewMouseTest, DraggedTextNearAnEdgeAndSelectingPastTheSideScrollAsTodaysEditor)
 {
-    TMemo memo;
+    TReferenceMemo memo;
     TMemoView view;
     Prepare(memo, false);
     Prepare(view, false);
@@ -1136,7 +1139,7 @@ class MemoViewLongLineTest : public ::testing::TestWithParam<LongLine> {};
 TEST_P(MemoViewLongLineTest, AgreesWithTheWholeLineWithoutWrap)
 {
     const LongLine& row = GetParam();
-    TMemo memo;
+    TReferenceMemo memo;
     TMemoView view;
     Prepare(memo, false);
     Prepare(view, false);
@@ -1230,7 +1233,7 @@ TEST_P(MemoViewLongLineTest, AgreesWithTheWholeLineWithoutWrap)
 TEST_P(MemoViewLongLineTest, EditsAtTheCutsAsTodaysEditor)
 {
     const LongLine& row = GetParam();
-    TMemo memo;
+    TReferenceMemo memo;
     TMemoView view;
     Prepare(memo, false);
     Prepare(view, false);
