@@ -1,7 +1,7 @@
 #pragma once
-// TMemoView: the editor control on the editor's own text store, built beside TMemo to
-// take its place: the same face to the program (one text with CR LF breaks, positions
-// in UTF-16 units of it, displayed rows with word wrap on), but the text is held once,
+// TMemoView: the editor control on the editor's own text store, the inside of TMemo (which
+// adds what only the program asks): one text with CR LF breaks, positions in UTF-16
+// units of it, displayed rows with word wrap on; the text is held once,
 // in a TextStore, the rows of every line in a RowIndex, and only the lines in view are
 // laid out (by Qt's QTextLayout, so that they look as they always did); of a long line
 // only the rows in view and a few around them, or without wrap the chunks across the

@@ -45,6 +45,42 @@ TEST(MemoSearch, ReadTextGivesThePiecesOfTheText)
     }
 }
 
+// Edits split the store's text into pieces: a window across them is copied, one inside a
+// piece is read where it lies, and a text as loaded is one piece, read without a copy.
+TEST(MemoSearch, ReadTextAcrossEditedPiecesAndInPlaceWithin)
+{
+    std::mt19937 random(31);
+    TMemo memo;
+    memo.SetLinesText(RandomText(random, 400));
+    {
+        std::u16string buffer;
+        long long start = -1;
+        const std::u16string_view units = memo.ReadText(10, 100, start, buffer);
+        EXPECT_TRUE(buffer.empty()) << "a loaded text is read in place";
+        EXPECT_EQ(units, std::u16string_view(memo.Text()).substr(start, units.size()));
+    }
+    std::u16string buffer;
+    for (int round = 0; round < 200; ++round) {
+        const std::u16string before = memo.Text();
+        memo.SetSel(random() % (before.size() + 1), random() % 4);
+        memo.ReplaceSel(RandomText(random, 3), round % 2 == 0);
+        const std::u16string text = memo.Text();
+        for (int read = 0; read < 10; ++read) {
+            const long long from = random() % (text.size() + 2);
+            const long long count = random() % 40;
+            long long start = -1;
+            const std::u16string_view units = memo.ReadText(from, count, start, buffer);
+            const std::string where =
+                "round " + std::to_string(round) + " from " + std::to_string(from) + " count " + std::to_string(count);
+            ASSERT_GE(start, 0) << where;
+            ASSERT_LE(start, std::min<long long>(from, text.size())) << where;
+            ASSERT_GE(start + static_cast<long long>(units.size()), std::min<long long>(from + count, text.size()))
+                << where;
+            ASSERT_EQ(units, std::u16string_view(text).substr(start, units.size())) << where;
+        }
+    }
+}
+
 TEST(MemoSearch, FindNextSelectsWhatTheSearchStepFinds)
 {
     std::mt19937 random(23);
