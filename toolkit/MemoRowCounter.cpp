@@ -71,10 +71,17 @@ void TMemoRowCounter::SetUp(const Setting& setting, QPaintDevice* device)
     setting_ = setting;
     device_ = device;
     option_ = TextOption(setting.tabStop, setting.wrap);
-    if (remeasure) {
-        predictor_.Measure(setting.font, false);
-        bounds_.Measure(setting.font, setting.tabStop);
-    }
+    if (remeasure)
+        measured_ = false;
+}
+
+void TMemoRowCounter::Measure() const
+{
+    if (measured_)
+        return;
+    predictor_.Measure(setting_.font, false);
+    bounds_.Measure(setting_.font, setting_.tabStop);
+    measured_ = true;
 }
 
 int TMemoRowCounter::LayOut(QStringView line, std::vector<qsizetype>* starts) const
@@ -106,6 +113,7 @@ int TMemoRowCounter::RowsOf(QStringView line) const
     }
     if (!setting_.wrap)
         return 1 + static_cast<int>(line.count(kLineSeparator));
+    Measure();
     const int rows = predictor_.Rows(line, setting_.width);
     if (rows >= 0)
         return rows;
@@ -242,6 +250,11 @@ void TMemoRowCounter::ShortRowStartsOf(QStringView line, std::vector<qsizetype>&
             starts.push_back(i + 1);
         return;
     }
+    if (line.isEmpty()) { // one row, and no font to measure for it (the empty editor at start-up)
+        starts.push_back(0);
+        return;
+    }
+    Measure();
     if (bounds_.FitsOneRow(line, setting_.width)) {
         starts.push_back(0);
         return;

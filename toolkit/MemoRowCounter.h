@@ -34,8 +34,9 @@ public:
     // The options the editor lays its lines out with.
     static QTextOption TextOption(qreal tabStop, bool wrap);
 
-    // Measures the font for the predictor; device is what the lines are drawn on (its
-    // resolution scales the font), null for the screen.
+    // Takes the setting; the font is measured for the predictor when a line first needs
+    // it (an empty editor, as at start-up, never does). device is what the lines are
+    // drawn on (its resolution scales the font), null for the screen.
     void SetUp(const Setting& setting, QPaintDevice* device);
     const Setting& Current() const { return setting_; }
 
@@ -82,6 +83,10 @@ private:
     Setting setting_;
     QPaintDevice* device_ = nullptr;
     QTextOption option_ = TextOption(80, true);
-    TRowPredictor predictor_;
-    TAdvanceBounds bounds_;
+    // Measures the font for the predictor and the bounds unless done for this setting.
+    void Measure() const;
+
+    mutable bool measured_ = false;
+    mutable TRowPredictor predictor_;
+    mutable TAdvanceBounds bounds_;
 };
