@@ -173,26 +173,24 @@ int main(int argc, char** argv)
     (void)memo.CaretPos();
     std::printf("first status query after the fill: %.3f ms\n", Ms(timer.nsecsElapsed()));
 
-    // A width change, a font change or a wrap switch leaves the stored row counts stale;
-    // the next query counts the rows of the whole document again.
-    auto firstQuery = [&](const char* after) {
-        QApplication::processEvents();
+    // A width change, a font change or a wrap switch counts the rows of the whole
+    // document again (the editor does it as it takes the change, or at the next query).
+    auto timed = [&](const char* what, const auto& change) {
         timer.start();
+        change();
+        QApplication::processEvents();
         (void)memo.CaretPos();
-        std::printf("first status query after %s (full row pass): %.0f ms\n", after, Ms(timer.nsecsElapsed()));
+        std::printf("%s until the status query answers (full row pass): %.0f ms\n", what, Ms(timer.nsecsElapsed()));
     };
-    memo.resize(640, 380);
-    firstQuery("a width change");
-    memo.resize(706, 380);
-    firstQuery("a width change back");
-    memo.SetFont({QFont(QStringLiteral("DejaVu Sans Mono"), 12), Qt::black});
-    firstQuery("a font change");
-    memo.SetFont({EditorFont(), Qt::black});
-    firstQuery("a font change back");
-    memo.SetWordWrap(false);
-    QApplication::processEvents();
-    memo.SetWordWrap(true);
-    firstQuery("a wrap switch off and on");
+    timed("a width change", [&] { memo.resize(640, 380); });
+    timed("a width change back", [&] { memo.resize(706, 380); });
+    timed("a font change", [&] { memo.SetFont({QFont(QStringLiteral("DejaVu Sans Mono"), 12), Qt::black}); });
+    timed("a font change back", [&] { memo.SetFont({EditorFont(), Qt::black}); });
+    timed("a wrap switch off and on", [&] {
+        memo.SetWordWrap(false);
+        QApplication::processEvents();
+        memo.SetWordWrap(true);
+    });
 
     StatusQueries(memo, "on");
     Typing(memo, "on");
