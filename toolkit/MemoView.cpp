@@ -1,4 +1,5 @@
 #include "MemoView.h"
+#include "MemoAccessible.h"
 #include "RunHandler.h"
 
 #include <QApplication>
@@ -77,6 +78,7 @@ TMemoView::TMemoView(QWidget* parent) : QAbstractScrollArea(parent), lines_(text
                      colours.color(QPalette::Active, QPalette::HighlightedText));
     setPalette(colours);
     Recount();
+    TMemoAccessible::Install();
 }
 
 TMemoView::~TMemoView() = default;
@@ -87,10 +89,12 @@ void TMemoView::SetLinesText(std::u16string&& crlfText)
 {
     std::u16string buffer;
     buffer.swap(crlfText); // taken over: freed with the store's old text, never held twice
+    const TMemoAccessible::Change change = TMemoAccessible::Changing(*this, 0, text_.Length());
     text_.TakeOver(std::move(buffer));
     undo_.Clear();
     anchor_ = caret_ = text_.Length();
     Recount();
+    TMemoAccessible::Changed(*this, change, text_.Length());
     EnsureCaretVisible();
     modified_ = true;
     RunHandler(OnChange);
@@ -98,10 +102,12 @@ void TMemoView::SetLinesText(std::u16string&& crlfText)
 
 void TMemoView::Clear()
 {
+    const TMemoAccessible::Change change = TMemoAccessible::Changing(*this, 0, text_.Length());
     text_.Clear();
     undo_.Clear();
     anchor_ = caret_ = 0;
     Recount();
+    TMemoAccessible::Changed(*this, change, 0);
     EnsureCaretVisible();
 }
 
@@ -109,6 +115,7 @@ void TMemoView::SetSel(long long start, long long length)
 {
     anchor_ = text_.Snap(start);
     caret_ = text_.Snap(start + length);
+    TMemoAccessible::SelectionMoved(*this);
     wantedX_ = -1;
     EnsureCaretVisible();
     RestartBlink();
@@ -147,6 +154,7 @@ void TMemoView::SelectAll()
 {
     anchor_ = 0;
     caret_ = text_.Length();
+    TMemoAccessible::SelectionMoved(*this);
     EnsureCaretVisible();
     viewport()->update();
 }
@@ -195,12 +203,14 @@ void TMemoView::Edit(TextPos from, TextPos to, std::u16string_view text, std::op
     const LineNo removed = text_.LineFromPosition(to) - first + 1;
     const TextPos lineStart = text_.LineStart(first);
     const std::u16string removedText = !undo ? std::u16string() : text_.Range(from, to - from);
+    const TMemoAccessible::Change change = TMemoAccessible::Changing(*this, from, to);
     const TextPos end = text_.Replace(from, to - from, text);
     if (undo) // the store's own breaks, so that an undo restores them exactly
         undo_.Record(from, removedText, text_.Range(from, end - from), *undo);
     const LineNo inserted = text_.LineFromPosition(end) - first + 1;
     lines_.Edited(rows_, first, removed, inserted, from - lineStart, to - from, end - from);
     anchor_ = caret_ = end;
+    TMemoAccessible::Changed(*this, change, end);
     wantedX_ = -1;
     modified_ = true;
     UpdateScrollBars();
@@ -500,6 +510,29 @@ QRect TMemoView::cursorRect() const
     return found;
 }
 
+QRect TMemoView::CharacterRect(TextPos pos) const
+{
+    QRect found;
+    pos = text_.Snap(pos);
+    const LineNo posLine = text_.LineFromPosition(pos);
+    ForEachVisibleLine([&](LineNo line, const Laid& laid, QPointF origin) {
+        if (line != posLine)
+            return true;
+        const int inLine = static_cast<int>(pos - text_.LineStart(line) - laid.offset);
+        const QTextLine row = laid.layout->lineForTextPosition(inLine);
+        if (inLine >= 0 && row.isValid()) {
+            const qreal x = row.cursorToX(inLine);
+            // A break or the end shows as a blank of the font's average width.
+            const qreal right = pos < text_.LineEnd(line) ? row.cursorToX(inLine + 1)
+                                                          : x + QFontMetricsF(font()).averageCharWidth();
+            found = QRectF(origin.x() + std::min(x, right), origin.y() + row.y(), std::abs(right - x), row.height())
+                        .toAlignedRect();
+        }
+        return false;
+    });
+    return found;
+}
+
 qreal TMemoView::CaretX() const
 {
     const LineNo line = text_.LineFromPosition(caret_);
@@ -597,6 +630,7 @@ void TMemoView::MoveCaret(TextPos pos, bool extend)
     caret_ = text_.Snap(pos);
     if (!extend)
         anchor_ = caret_;
+    TMemoAccessible::SelectionMoved(*this);
     EnsureCaretVisible();
     RestartBlink();
 }

@@ -116,6 +116,8 @@ public:
     // The text an input method is composing at the caret: drawn there, underlined as the
     // input method formats it, but not part of the text until committed.
     QString PreeditText() const { return preedit_; }
+    // Where the character at pos is drawn, in the viewport; empty when it is not in view.
+    QRect CharacterRect(ardelka::TextPos pos) const;
 
     std::function<void()> OnChange;
     std::function<void(int key, Qt::KeyboardModifiers shift)> OnKeyUp;
@@ -156,6 +158,8 @@ protected:
     bool focusNextPrevChild(bool next) override;
 
 private:
+    friend class TMemoAccessible; // reads the selection and edits as the keys do
+
     using Laid = TMemoLines::Laid;
 
     TMemoRowCounter::Setting CurrentSetting() const;
@@ -267,4 +271,6 @@ private:
     int preeditCaret_ = 0;
     bool preeditHidesCaret_ = false;
     QList<QTextLayout::FormatRange> preeditFormats_;
+    // The anchor and the caret as accessibility was told of them last.
+    std::pair<ardelka::TextPos, ardelka::TextPos> reportedSelection_{0, 0};
 };

@@ -1,0 +1,460 @@
+// What a screen reader reads of the editor view (TMemoAccessible), against what Qt's own
+// editor (TMemo) reports in the same state: text, caret offset, selection, units of text;
+// and the events the view sends as it changes.
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QTest>
+
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "Memo.h"
+#include "MemoAccessible.h"
+#include "MemoView.h"
+#include "RandomText.h"
+#include "TextStore.h"
+
+namespace {
+
+using ardelka::TextPos;
+
+template <class Editor>
+void Prepare(Editor& editor)
+{
+    editor.resize(360, 240);
+    editor.SetFont({QFont(QStringLiteral("DejaVu Sans Mono"), 10), Qt::black});
+    editor.SetWordWrap(false);
+    editor.show();
+}
+
+void Key(QWidget* editor, int key, const QString& text = {}, Qt::KeyboardModifiers modifiers = {})
+{
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+    QApplication::sendEvent(editor, &press);
+    QApplication::sendEvent(editor, &release);
+}
+
+// Types text as the keyboard delivers it; "\n" is the Enter key.
+void Type(QWidget* editor, const QString& text)
+{
+    for (const QChar c : text) {
+        if (c == u'\n')
+            Key(editor, Qt::Key_Return, QStringLiteral("\r"));
+        else
+            Key(editor, 0, QString(c));
+    }
+}
+
+QAccessibleTextInterface* TextOf(QWidget* editor)
+{
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(editor);
+    return iface ? iface->textInterface() : nullptr;
+}
+
+// Qt's editor gives a break inside a range of its text as U+2029; a screen reader is
+// told "\n" by both, which is what the view gives everywhere.
+QString Normalised(QString text) { return text.replace(QChar::ParagraphSeparator, u'\n'); }
+
+// The accessible state of the view must read as the same of Qt's editor; a failure names the step.
+void ExpectAlike(TMemo& memo, TMemoView& view, const std::string& step)
+{
+    SCOPED_TRACE(step);
+    QAccessibleInterface* theirs = QAccessible::queryAccessibleInterface(&memo);
+    QAccessibleInterface* ours = QAccessible::queryAccessibleInterface(&view);
+    ASSERT_NE(ours, nullptr);
+    ASSERT_NE(ours->textInterface(), nullptr);
+    ASSERT_NE(ours->editableTextInterface(), nullptr);
+    ASSERT_EQ(static_cast<TMemoAccessible*>(ours)->Check(), "");
+    QAccessibleTextInterface* a = theirs->textInterface();
+    QAccessibleTextInterface* b = ours->textInterface();
+    ASSERT_EQ(b->characterCount(), a->characterCount());
+    EXPECT_EQ(b->text(0, b->characterCount()), Normalised(a->text(0, a->characterCount())));
+    EXPECT_EQ(ours->text(QAccessible::Value), theirs->text(QAccessible::Value));
+    EXPECT_EQ(b->cursorPosition(), a->cursorPosition());
+    ASSERT_EQ(b->selectionCount(), a->selectionCount());
+    if (a->selectionCount() == 1) {
+        int aStart = -1, aEnd = -1, bStart = -1, bEnd = -1;
+        a->selection(0, &aStart, &aEnd);
+        b->selection(0, &bStart, &bEnd);
+        EXPECT_EQ(bStart, aStart);
+        EXPECT_EQ(bEnd, aEnd);
+    }
+}
+
+std::unique_ptr<TMemo> NewMemo()
+{
+    auto memo = std::make_unique<TMemo>();
+    Prepare(*memo);
+    return memo;
+}
+
+std::unique_ptr<TMemoView> NewView()
+{
+    auto view = std::make_unique<TMemoView>();
+    Prepare(*view);
+    return view;
+}
+
+TEST(MemoAccessible, ReadsAsTodaysEditorAfterTypingALoadAndASelection)
+{
+    auto memo = NewMemo();
+    auto view = NewView();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(memo.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    ExpectAlike(*memo, *view, "empty");
+
+    const QString typed = QStringLiteral("Příliš žluťoučký\nkůň úpěl\n\nďábelské ódy");
+    Type(memo.get(), typed);
+    Type(view.get(), typed);
+    ASSERT_TRUE(view->Text() == memo->Text());
+    ExpectAlike(*memo, *view, "typed");
+
+    Key(memo.get(), Qt::Key_Up, {}, Qt::ShiftModifier);
+    Key(view.get(), Qt::Key_Up, {}, Qt::ShiftModifier);
+    ExpectAlike(*memo, *view, "Shift+Up");
+
+    const std::u16string loaded = u"první\r\n\r\ndruhý řádek \U0001D11E\r\nkonec";
+    memo->SetLinesText(loaded);
+    view->SetLinesText(loaded);
+    ExpectAlike(*memo, *view, "loaded");
+
+    memo->SetSel(3, 9); // across a break
+    view->SetSel(3, 9);
+    ExpectAlike(*memo, *view, "selected forwards");
+    memo->SetSel(12, -7);
+    view->SetSel(12, -7);
+    ExpectAlike(*memo, *view, "selected backwards");
+    memo->SelectAll();
+    view->SelectAll();
+    ExpectAlike(*memo, *view, "all selected");
+    memo->Clear();
+    view->Clear();
+    ExpectAlike(*memo, *view, "cleared");
+}
+
+TEST(MemoAccessible, RoleAndStateAsTodaysEditor)
+{
+    auto memo = NewMemo();
+    auto view = NewView();
+    QAccessibleInterface* theirs = QAccessible::queryAccessibleInterface(memo.get());
+    QAccessibleInterface* ours = QAccessible::queryAccessibleInterface(view.get());
+    EXPECT_EQ(ours->role(), QAccessible::EditableText);
+    EXPECT_EQ(ours->role(), theirs->role());
+    for (QWidget* focused : {static_cast<QWidget*>(memo.get()), static_cast<QWidget*>(view.get())}) {
+        focused->activateWindow();
+        focused->setFocus();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(focused));
+        const QAccessible::State a = theirs->state();
+        const QAccessible::State b = ours->state();
+        SCOPED_TRACE(focused == view.get() ? "view focused" : "memo focused");
+        EXPECT_EQ(b.multiLine, a.multiLine);
+        EXPECT_EQ(b.editable, a.editable);
+        EXPECT_EQ(b.readOnly, a.readOnly);
+        EXPECT_EQ(b.focusable, a.focusable);
+        EXPECT_EQ(b.selectableText, a.selectableText);
+        EXPECT_EQ(b.focused, focused == view.get());
+        EXPECT_EQ(a.focused, focused == memo.get());
+    }
+}
+
+// The units of text around every offset of a text with breaks, an empty line, words
+// and punctuation, with word wrap off, where a line and a displayed row are one.
+TEST(MemoAccessible, UnitsOfTextAsTodaysEditor)
+{
+    auto memo = NewMemo();
+    auto view = NewView();
+    const std::u16string text = u"Dobrý den, světe.\r\n\r\nDruhá věta; třetí.\r\nkonec";
+    memo->SetLinesText(text);
+    view->SetLinesText(text);
+    QAccessibleTextInterface* a = TextOf(memo.get());
+    QAccessibleTextInterface* b = TextOf(view.get());
+    const struct {
+        const char* name;
+        QAccessible::TextBoundaryType type;
+    } kinds[] = {{"character", QAccessible::CharBoundary},
+                 {"line", QAccessible::LineBoundary},
+                 {"paragraph", QAccessible::ParagraphBoundary},
+                 {"whole", QAccessible::NoBoundary}};
+    for (const auto& kind : kinds) {
+        for (int offset = 0; offset <= a->characterCount(); ++offset) {
+            SCOPED_TRACE(std::string(kind.name) + " at " + std::to_string(offset));
+            int aStart = -1, aEnd = -1, bStart = -1, bEnd = -1;
+            const QString theirs = a->textAtOffset(offset, kind.type, &aStart, &aEnd);
+            const QString ours = b->textAtOffset(offset, kind.type, &bStart, &bEnd);
+            EXPECT_EQ(ours, Normalised(theirs));
+            EXPECT_EQ(bStart, aStart);
+            EXPECT_EQ(bEnd, aEnd);
+            // Before the first and after the last unit Qt's editor gives odd answers
+            // (the same unit again, or offsets where there is no unit); a line after a
+            // line is below.
+            if (kind.type != QAccessible::CharBoundary || offset == 0 || offset + 1 >= a->characterCount())
+                continue;
+            const QString theirsBefore = a->textBeforeOffset(offset, kind.type, &aStart, &aEnd);
+            const QString oursBefore = b->textBeforeOffset(offset, kind.type, &bStart, &bEnd);
+            EXPECT_EQ(oursBefore, Normalised(theirsBefore)) << "before";
+            EXPECT_EQ(bStart, aStart) << "before";
+            EXPECT_EQ(bEnd, aEnd) << "before";
+            const QString theirsAfter = a->textAfterOffset(offset, kind.type, &aStart, &aEnd);
+            const QString oursAfter = b->textAfterOffset(offset, kind.type, &bStart, &bEnd);
+            EXPECT_EQ(oursAfter, Normalised(theirsAfter)) << "after";
+            EXPECT_EQ(bStart, aStart) << "after";
+            EXPECT_EQ(bEnd, aEnd) << "after";
+        }
+    }
+    // Words: inside a word both give the word; before and after it the neighbours.
+    int start = -1, end = -1;
+    EXPECT_EQ(b->textAtOffset(2, QAccessible::WordBoundary, &start, &end), QStringLiteral("Dobrý"));
+    EXPECT_EQ(start, 0);
+    EXPECT_EQ(end, 5);
+    int aStart = -1, aEnd = -1;
+    EXPECT_EQ(a->textAtOffset(2, QAccessible::WordBoundary, &aStart, &aEnd), QStringLiteral("Dobrý"));
+    EXPECT_EQ(b->textAtOffset(25, QAccessible::WordBoundary, &start, &end), QStringLiteral("věta"));
+    EXPECT_EQ(b->textAfterOffset(2, QAccessible::WordBoundary, &start, &end), QStringLiteral(" "));
+    EXPECT_EQ(b->textBeforeOffset(8, QAccessible::WordBoundary, &start, &end), QStringLiteral(" "));
+    // Line by line forwards and backwards, the empty line included.
+    EXPECT_EQ(b->textAfterOffset(2, QAccessible::LineBoundary, &start, &end), QString());
+    EXPECT_EQ(start, 18); // the empty line
+    EXPECT_EQ(end, 18);
+    EXPECT_EQ(b->textAfterOffset(18, QAccessible::LineBoundary, &start, &end), QStringLiteral("Druhá věta; třetí."));
+    EXPECT_EQ(b->textAfterOffset(20, QAccessible::ParagraphBoundary, &start, &end), QStringLiteral("konec"));
+    EXPECT_EQ(b->textAfterOffset(40, QAccessible::LineBoundary, &start, &end), QString());
+    EXPECT_EQ(start, -1);
+    EXPECT_EQ(b->textBeforeOffset(21, QAccessible::LineBoundary, &start, &end), QString());
+    EXPECT_EQ(start, 18);
+    EXPECT_EQ(b->textBeforeOffset(18, QAccessible::LineBoundary, &start, &end), QStringLiteral("Dobrý den, světe."));
+    EXPECT_EQ(b->textBeforeOffset(2, QAccessible::LineBoundary, &start, &end), QString());
+    EXPECT_EQ(start, -1);
+}
+
+// With word wrap on a line is its displayed rows: each row of a wrapped line is one
+// line to a screen reader, as in Qt's editor, and the rows cover the line.
+TEST(MemoAccessible, LinesAreDisplayedRowsWithWordWrapOn)
+{
+    auto view = NewView();
+    view->SetWordWrap(true);
+    std::u16string text;
+    for (int i = 0; i < 40; ++i)
+        text += u"slovo ";
+    view->SetLinesText(text + u"\r\nkonec");
+    QAccessibleTextInterface* b = TextOf(view.get());
+    int offset = 0;
+    int rows = 0;
+    QString joined;
+    while (offset < static_cast<int>(text.size())) {
+        int start = -1, end = -1;
+        joined += b->textAtOffset(offset, QAccessible::LineBoundary, &start, &end);
+        ASSERT_EQ(start, offset);
+        ASSERT_GT(end, start);
+        ASSERT_EQ(view->LineFromChar(start), rows);
+        offset = end;
+        ++rows;
+    }
+    EXPECT_EQ(rows, view->LineFromChar(static_cast<long long>(text.size())) + 1);
+    EXPECT_GT(rows, 1);
+    EXPECT_EQ(joined, QString::fromStdU16String(text));
+}
+
+// The offsets of random texts with breaks and characters outside the BMP map back and
+// forth through every position, and the text reads as the view's with "\n" breaks.
+TEST(MemoAccessible, OffsetsMapBothWaysInRandomTexts)
+{
+    std::mt19937 random(11);
+    auto view = NewView();
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        view->SetLinesText(ardelka::tests::RandomEditorText(1 + round % 7, random));
+        auto* iface = static_cast<TMemoAccessible*>(QAccessible::queryAccessibleInterface(view.get()));
+        ASSERT_EQ(iface->Check(), "");
+        const ardelka::TextStore& store = view->Store();
+        for (TextPos pos = 0; pos <= store.Length(); ++pos) {
+            const TextPos offset = TMemoAccessible::AccessibleOffset(store, pos);
+            EXPECT_EQ(TMemoAccessible::StorePosition(store, offset), store.Snap(pos)) << "position " << pos;
+        }
+    }
+}
+
+TEST(MemoAccessible, ReadsTheCharactersOnTheScreenAndEditsAsTold)
+{
+    auto view = NewView();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    view->SetLinesText(u"abc\r\ndef");
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(view.get());
+    QAccessibleTextInterface* b = iface->textInterface();
+    for (int offset = 0; offset < b->characterCount(); ++offset) {
+        SCOPED_TRACE("offset " + std::to_string(offset));
+        const QRect rect = b->characterRect(offset);
+        ASSERT_FALSE(rect.isEmpty());
+        EXPECT_EQ(b->offsetAtPoint(rect.topLeft() + QPoint(1, rect.height() / 2)), offset);
+    }
+    EXPECT_GT(b->characterRect(4).top(), b->characterRect(0).bottom() - 1); // "d" is a row below "a"
+    EXPECT_EQ(b->offsetAtPoint(view->viewport()->mapToGlobal(QPoint(-5, -5))), -1);
+
+    QAccessibleEditableTextInterface* e = iface->editableTextInterface();
+    e->insertText(3, QStringLiteral("X\nY"));
+    EXPECT_TRUE(view->Text() == u"abcX\r\nY\r\ndef");
+    e->deleteText(1, 5); // "bcX\n"
+    EXPECT_TRUE(view->Text() == u"aY\r\ndef");
+    e->replaceText(2, 3, QStringLiteral("-"));
+    EXPECT_TRUE(view->Text() == u"aY-def");
+    view->Undo();
+    EXPECT_TRUE(view->Text() == u"aY\r\ndef");
+
+    b->setSelection(0, 1, 4);
+    EXPECT_EQ(view->SelStart(), 1);
+    EXPECT_EQ(view->SelLength(), 4);
+    b->setCursorPosition(3);
+    EXPECT_EQ(view->CaretPosition(), 4);
+    EXPECT_EQ(view->SelLength(), 0);
+}
+
+// --- events ---------------------------------------------------------------------
+
+struct Seen {
+    QAccessible::Event type;
+    int position; // the change's, or the caret's
+    QString removed;
+    QString inserted;
+    int selectionStart = -1;
+    int selectionEnd = -1;
+};
+std::vector<Seen>* gSeen = nullptr;
+QObject* gWatched = nullptr;
+
+void Record(QAccessibleEvent* event)
+{
+    if (!gSeen || event->object() != gWatched)
+        return;
+    switch (event->type()) {
+    case QAccessible::TextInserted: {
+        auto* e = static_cast<QAccessibleTextInsertEvent*>(event);
+        gSeen->push_back({event->type(), e->changePosition(), {}, e->textInserted()});
+        break;
+    }
+    case QAccessible::TextRemoved: {
+        auto* e = static_cast<QAccessibleTextRemoveEvent*>(event);
+        gSeen->push_back({event->type(), e->changePosition(), e->textRemoved(), {}});
+        break;
+    }
+    case QAccessible::TextUpdated: {
+        auto* e = static_cast<QAccessibleTextUpdateEvent*>(event);
+        gSeen->push_back({event->type(), e->changePosition(), e->textRemoved(), e->textInserted()});
+        break;
+    }
+    case QAccessible::TextCaretMoved:
+        gSeen->push_back({event->type(), static_cast<QAccessibleTextCursorEvent*>(event)->cursorPosition(), {}, {}});
+        break;
+    case QAccessible::TextSelectionChanged: {
+        auto* e = static_cast<QAccessibleTextSelectionEvent*>(event);
+        gSeen->push_back({event->type(), e->cursorPosition(), {}, {}, e->selectionStart(), e->selectionEnd()});
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+class MemoAccessibleEvents : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        view_ = NewView();
+        gSeen = &seen_;
+        gWatched = view_.get();
+        TMemoAccessible::SetObserver(Record);
+    }
+    void TearDown() override
+    {
+        TMemoAccessible::SetObserver(nullptr);
+        gSeen = nullptr;
+        gWatched = nullptr;
+    }
+    std::vector<Seen> Take() { return std::exchange(seen_, {}); }
+
+    std::unique_ptr<TMemoView> view_;
+    std::vector<Seen> seen_;
+};
+
+void ExpectSeen(const std::vector<Seen>& seen, const std::vector<Seen>& expected)
+{
+    ASSERT_EQ(seen.size(), expected.size());
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+        SCOPED_TRACE("event " + std::to_string(i));
+        EXPECT_EQ(seen[i].type, expected[i].type);
+        EXPECT_EQ(seen[i].position, expected[i].position);
+        EXPECT_EQ(seen[i].removed, expected[i].removed);
+        EXPECT_EQ(seen[i].inserted, expected[i].inserted);
+        EXPECT_EQ(seen[i].selectionStart, expected[i].selectionStart);
+        EXPECT_EQ(seen[i].selectionEnd, expected[i].selectionEnd);
+    }
+}
+
+TEST_F(MemoAccessibleEvents, TypingSendsTheTextAndThenTheCaret)
+{
+    Type(view_.get(), QStringLiteral("ab\n"));
+    ExpectSeen(Take(), {{QAccessible::TextInserted, 0, {}, QStringLiteral("a")},
+                        {QAccessible::TextCaretMoved, 1, {}, {}},
+                        {QAccessible::TextInserted, 1, {}, QStringLiteral("b")},
+                        {QAccessible::TextCaretMoved, 2, {}, {}},
+                        {QAccessible::TextInserted, 2, {}, QStringLiteral("\n")},
+                        {QAccessible::TextCaretMoved, 3, {}, {}}});
+    Key(view_.get(), Qt::Key_Backspace);
+    ExpectSeen(Take(), {{QAccessible::TextRemoved, 2, QStringLiteral("\n"), {}},
+                        {QAccessible::TextCaretMoved, 2, {}, {}}});
+    Key(view_.get(), Qt::Key_Left);
+    ExpectSeen(Take(), {{QAccessible::TextCaretMoved, 1, {}, {}}});
+    Key(view_.get(), Qt::Key_Left); // at the start already: nothing moves
+    Key(view_.get(), Qt::Key_Left);
+    ExpectSeen(Take(), {{QAccessible::TextCaretMoved, 0, {}, {}}});
+}
+
+TEST_F(MemoAccessibleEvents, ALoadIsOneUpdateOfTheWholeText)
+{
+    view_->SetLinesText(u"old\r\ntext");
+    Take();
+    view_->SetLinesText(u"nový\r\n\r\ntext");
+    ExpectSeen(Take(), {{QAccessible::TextUpdated, 0, QStringLiteral("old\ntext"), QStringLiteral("nový\n\ntext")},
+                        {QAccessible::TextCaretMoved, 10, {}, {}}});
+    view_->Clear();
+    ExpectSeen(Take(), {{QAccessible::TextRemoved, 0, QStringLiteral("nový\n\ntext"), {}},
+                        {QAccessible::TextCaretMoved, 0, {}, {}}});
+}
+
+// A load of megabytes is told as an update with no texts in it: nobody reads them from
+// an event, and the accessibility bus would refuse a message that size.
+TEST_F(MemoAccessibleEvents, AHugeLoadIsToldWithoutItsText)
+{
+    std::u16string big(3u << 20, u'x');
+    big += u"\r\nend";
+    view_->SetLinesText(std::move(big));
+    const std::vector<Seen> seen = Take();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].type, QAccessible::TextInserted);
+    EXPECT_EQ(seen[0].position, 0);
+    EXPECT_TRUE(seen[0].inserted.isEmpty());
+    EXPECT_EQ(seen[1].type, QAccessible::TextCaretMoved);
+    EXPECT_EQ(seen[1].position, (3 << 20) + 4);
+}
+
+TEST_F(MemoAccessibleEvents, SelectingSendsTheSelectionAndTheCaret)
+{
+    view_->SetLinesText(u"ab\r\ncd");
+    Take();
+    view_->SetSel(1, 4); // "b", the break, "c"
+    ExpectSeen(Take(), {{QAccessible::TextSelectionChanged, 4, {}, {}, 1, 4},
+                        {QAccessible::TextCaretMoved, 4, {}, {}}});
+    Key(view_.get(), Qt::Key_Left, {}, Qt::ShiftModifier);
+    ExpectSeen(Take(), {{QAccessible::TextSelectionChanged, 3, {}, {}, 1, 3},
+                        {QAccessible::TextCaretMoved, 3, {}, {}}});
+    Key(view_.get(), Qt::Key_Right); // the selection goes, the caret at its end
+    ExpectSeen(Take(), {{QAccessible::TextSelectionChanged, 3, {}, {}, 3, 3}});
+    view_->SetSel(4, 0); // where the caret is already: nothing is told
+    ExpectSeen(Take(), {});
+}
+
+} // namespace

@@ -1,0 +1,405 @@
+#include "MemoAccessible.h"
+#include "MemoView.h"
+
+#include <QScrollBar>
+#include <QTextBoundaryFinder>
+
+#include <algorithm>
+#include <climits>
+
+using ardelka::LineNo;
+using ardelka::TextPos;
+using ardelka::TextStore;
+
+namespace {
+
+// A word, a character or a sentence is found in this much of its line around the
+// offset, so that a long line is not copied for each question.
+constexpr TextPos kUnitWindow = 4096;
+// An edit's texts travel in its event up to this size; a larger change (a load) is
+// reported with the texts left empty, since no screen reader reads megabytes out of
+// an event and the accessibility bus refuses messages that large.
+constexpr TextPos kEventTextLimit = TextPos(1) << 20;
+
+QString ToQString(const std::u16string& s) { return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size())); }
+
+// The text of [from, to) as the accessibility side sees it: every CR LF one "\n".
+QString AccessibleText(const TextStore& text, TextPos from, TextPos to)
+{
+    QString out;
+    out.reserve(static_cast<qsizetype>(std::max<TextPos>(0, to - from)));
+    text.ForEachPiece(from, to - from, [&out](std::u16string_view piece) {
+        for (const char16_t c : piece) {
+            if (c != u'\r') // every CR is the first half of a break
+                out.append(QChar(c));
+        }
+    });
+    return out;
+}
+
+int ClampToInt(TextPos value) { return static_cast<int>(std::clamp<TextPos>(value, INT_MIN, INT_MAX)); }
+
+QAccessibleInterface* Factory(const QString& className, QObject* object)
+{
+    if (className == QLatin1String("TMemoView") && object && object->isWidgetType())
+        return new TMemoAccessible(static_cast<TMemoView*>(object));
+    return nullptr;
+}
+
+} // namespace
+
+TMemoAccessible::TMemoAccessible(TMemoView* view) : QAccessibleWidget(view, QAccessible::EditableText) {}
+
+TMemoAccessible::Observer TMemoAccessible::observer_ = nullptr;
+
+bool TMemoAccessible::Listening() { return observer_ || QAccessible::isActive(); }
+
+void TMemoAccessible::Send(QAccessibleEvent& event)
+{
+    if (observer_)
+        observer_(&event);
+    QAccessible::updateAccessibility(&event);
+}
+
+void TMemoAccessible::Install()
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(Factory);
+        return true;
+    }();
+    (void)installed;
+}
+
+TMemoView* TMemoAccessible::View() const { return static_cast<TMemoView*>(widget()); }
+
+const TextStore& TMemoAccessible::Store() const { return View()->Store(); }
+
+// --- offsets --------------------------------------------------------------------
+
+TextPos TMemoAccessible::AccessibleOffset(const TextStore& text, TextPos pos)
+{
+    pos = text.Snap(pos);
+    return pos - text.LineFromPosition(pos); // each break before it is one unit less
+}
+
+TextPos TMemoAccessible::StorePosition(const TextStore& text, TextPos offset)
+{
+    const LineNo lines = text.LineCount();
+    offset = std::clamp<TextPos>(offset, 0, text.Length() - (lines - 1));
+    // The last line whose start, as an offset (LineStart(l) - l, strictly rising with l),
+    // is not past offset.
+    LineNo low = 0;
+    LineNo high = lines - 1;
+    while (low < high) {
+        const LineNo mid = low + (high - low + 1) / 2;
+        if (text.LineStart(mid) - mid <= offset)
+            low = mid;
+        else
+            high = mid - 1;
+    }
+    return offset + low;
+}
+
+int TMemoAccessible::ToOffset(TextPos pos) const { return ClampToInt(AccessibleOffset(Store(), pos)); }
+
+int TMemoAccessible::characterCount() const
+{
+    const TextStore& text = Store();
+    return ClampToInt(text.Length() - (text.LineCount() - 1));
+}
+
+QString TMemoAccessible::text(int startOffset, int endOffset) const
+{
+    const TextPos from = ToStore(startOffset);
+    const TextPos to = ToStore(endOffset);
+    return from < to ? AccessibleText(Store(), from, to) : QString();
+}
+
+// --- the object -----------------------------------------------------------------
+
+void* TMemoAccessible::interface_cast(QAccessible::InterfaceType type)
+{
+    if (type == QAccessible::TextInterface)
+        return static_cast<QAccessibleTextInterface*>(this);
+    if (type == QAccessible::EditableTextInterface)
+        return static_cast<QAccessibleEditableTextInterface*>(this);
+    return QAccessibleWidget::interface_cast(type);
+}
+
+QAccessible::Role TMemoAccessible::role() const { return QAccessible::EditableText; }
+
+QAccessible::State TMemoAccessible::state() const
+{
+    QAccessible::State st = QAccessibleWidget::state();
+    st.multiLine = true;
+    st.editable = true;
+    st.selectableText = true;
+    return st;
+}
+
+QString TMemoAccessible::text(QAccessible::Text type) const
+{
+    if (type == QAccessible::Value)
+        return AccessibleText(Store(), 0, Store().Length());
+    return QAccessibleWidget::text(type);
+}
+
+// --- caret and selection --------------------------------------------------------
+
+int TMemoAccessible::cursorPosition() const { return ToOffset(View()->CaretPosition()); }
+
+void TMemoAccessible::setCursorPosition(int position) { View()->SetSel(ToStore(position), 0); }
+
+int TMemoAccessible::selectionCount() const { return View()->SelLength() > 0 ? 1 : 0; }
+
+void TMemoAccessible::selection(int selectionIndex, int* startOffset, int* endOffset) const
+{
+    *startOffset = *endOffset = 0;
+    if (selectionIndex != 0 || View()->SelLength() == 0)
+        return;
+    *startOffset = ToOffset(View()->SelStart());
+    *endOffset = ToOffset(View()->SelStart() + View()->SelLength());
+}
+
+void TMemoAccessible::setSelection(int selectionIndex, int startOffset, int endOffset)
+{
+    if (selectionIndex != 0)
+        return;
+    const TextPos from = ToStore(startOffset);
+    View()->SetSel(from, ToStore(endOffset) - from);
+}
+
+// The view has one selection: adding one replaces it.
+void TMemoAccessible::addSelection(int startOffset, int endOffset) { setSelection(0, startOffset, endOffset); }
+
+void TMemoAccessible::removeSelection(int selectionIndex)
+{
+    if (selectionIndex == 0)
+        View()->SetSel(View()->CaretPosition(), 0);
+}
+
+// --- units of text --------------------------------------------------------------
+
+std::pair<int, int> TMemoAccessible::Boundaries(int offset, QAccessible::TextBoundaryType type) const
+{
+    const TextStore& text = Store();
+    const int count = characterCount();
+    offset = std::clamp(offset, 0, count);
+    const TextPos pos = ToStore(offset);
+    const LineNo line = text.LineFromPosition(pos);
+    const TextPos lineStart = text.LineStart(line);
+    const TextPos lineEnd = text.LineEnd(line);
+    switch (type) {
+    case QAccessible::NoBoundary:
+        return {0, count};
+    case QAccessible::ParagraphBoundary:
+        return {ToOffset(lineStart), ToOffset(lineEnd)};
+    case QAccessible::LineBoundary: {
+        // The displayed row: the view's rows with word wrap on, its lines with it off.
+        const long long row = View()->LineFromChar(pos);
+        const TextPos rowStart = std::max(lineStart, TextPos(View()->LineIndex(row)));
+        const TextPos next = View()->LineIndex(row + 1);
+        const TextPos rowEnd = next < 0 || next > lineEnd ? lineEnd : next;
+        return {ToOffset(rowStart), ToOffset(rowEnd)};
+    }
+    case QAccessible::CharBoundary:
+    case QAccessible::WordBoundary:
+    case QAccessible::SentenceBoundary:
+        break;
+    }
+    if (pos >= lineEnd) // the line break, or the end of the text
+        return {offset, std::min(offset + 1, count)};
+    const TextPos from = std::max(lineStart, pos - kUnitWindow);
+    const TextPos to = std::min(lineEnd, pos + kUnitWindow);
+    const std::u16string window = text.Range(from, to - from);
+    const QTextBoundaryFinder::BoundaryType kind = type == QAccessible::CharBoundary ? QTextBoundaryFinder::Grapheme
+        : type == QAccessible::WordBoundary                                          ? QTextBoundaryFinder::Word
+                                                                                     : QTextBoundaryFinder::Sentence;
+    QTextBoundaryFinder finder(kind, QStringView(window.data(), static_cast<qsizetype>(window.size())).toString());
+    finder.setPosition(static_cast<qsizetype>(pos - from));
+    qsizetype first = finder.position();
+    if (!finder.isAtBoundary())
+        first = finder.toPreviousBoundary();
+    finder.setPosition(static_cast<qsizetype>(pos - from));
+    qsizetype last = finder.toNextBoundary();
+    if (first < 0)
+        first = 0;
+    if (last < 0)
+        last = static_cast<qsizetype>(window.size());
+    return {ToOffset(from + first), ToOffset(from + last)};
+}
+
+QString TMemoAccessible::textAtOffset(int offset, QAccessible::TextBoundaryType boundaryType, int* startOffset,
+                                      int* endOffset) const
+{
+    *startOffset = *endOffset = -1;
+    if (offset < 0 || offset > characterCount())
+        return {};
+    std::tie(*startOffset, *endOffset) = Boundaries(offset, boundaryType);
+    return text(*startOffset, *endOffset);
+}
+
+QString TMemoAccessible::textBeforeOffset(int offset, QAccessible::TextBoundaryType boundaryType, int* startOffset,
+                                          int* endOffset) const
+{
+    *startOffset = *endOffset = -1;
+    if (offset < 0 || offset > characterCount())
+        return {};
+    const int start = Boundaries(offset, boundaryType).first;
+    if (start <= 0)
+        return {};
+    std::tie(*startOffset, *endOffset) = Boundaries(start - 1, boundaryType);
+    return text(*startOffset, *endOffset);
+}
+
+QString TMemoAccessible::textAfterOffset(int offset, QAccessible::TextBoundaryType boundaryType, int* startOffset,
+                                         int* endOffset) const
+{
+    *startOffset = *endOffset = -1;
+    const int count = characterCount();
+    if (offset < 0 || offset > count)
+        return {};
+    int end = Boundaries(offset, boundaryType).second;
+    // A line ends before its break: the next one starts after it (Qt's editor gives the
+    // same line again there, which leaves a reader going line by line stuck).
+    bool pastBreak = false;
+    if ((boundaryType == QAccessible::LineBoundary || boundaryType == QAccessible::ParagraphBoundary) && end < count &&
+        Store().CharAt(ToStore(end)) == u'\r') {
+        ++end;
+        pastBreak = true;
+    }
+    if (end > count || (end == count && !pastBreak))
+        return {};
+    std::tie(*startOffset, *endOffset) = Boundaries(end, boundaryType);
+    return text(*startOffset, *endOffset);
+}
+
+QString TMemoAccessible::attributes(int offset, int* startOffset, int* endOffset) const
+{
+    // One font and colour for the whole text: nothing that sets a run apart.
+    (void)offset;
+    *startOffset = 0;
+    *endOffset = characterCount();
+    return {};
+}
+
+// --- the screen -----------------------------------------------------------------
+
+QRect TMemoAccessible::characterRect(int offset) const
+{
+    const QRect inView = View()->CharacterRect(ToStore(offset));
+    if (inView.isNull())
+        return {};
+    return QRect(View()->viewport()->mapToGlobal(inView.topLeft()), inView.size());
+}
+
+int TMemoAccessible::offsetAtPoint(const QPoint& point) const
+{
+    const QPoint inView = View()->viewport()->mapFromGlobal(point);
+    if (!View()->viewport()->rect().contains(inView))
+        return -1;
+    return ToOffset(View()->PositionAt(inView));
+}
+
+void TMemoAccessible::scrollToSubstring(int startIndex, int endIndex)
+{
+    (void)endIndex;
+    TMemoView& view = *View();
+    QScrollBar* bar = view.verticalScrollBar();
+    const long long row = view.LineFromChar(ToStore(startIndex));
+    if (row < bar->value() || row >= bar->value() + view.VisibleRows())
+        bar->setValue(static_cast<int>(row));
+}
+
+// --- editing --------------------------------------------------------------------
+
+void TMemoAccessible::Replace(int startOffset, int endOffset, const QString& text)
+{
+    View()->Edit(ToStore(startOffset), ToStore(endOffset),
+                 std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())),
+                 TMemoUndo::Kind::Paste);
+}
+
+void TMemoAccessible::deleteText(int startOffset, int endOffset) { Replace(startOffset, endOffset, {}); }
+
+void TMemoAccessible::insertText(int offset, const QString& text) { Replace(offset, offset, text); }
+
+void TMemoAccessible::replaceText(int startOffset, int endOffset, const QString& text)
+{
+    Replace(startOffset, endOffset, text);
+}
+
+// --- the view's hooks -----------------------------------------------------------
+
+TMemoAccessible::Change TMemoAccessible::Changing(const TMemoView& view, TextPos from, TextPos to)
+{
+    Change change;
+    change.from = from;
+    change.active = Listening();
+    if (change.active && to - from <= kEventTextLimit)
+        change.removed = AccessibleText(view.Store(), from, to);
+    return change;
+}
+
+void TMemoAccessible::Changed(TMemoView& view, const Change& change, TextPos end)
+{
+    if (change.active) {
+        const TextStore& text = view.Store();
+        const int at = ClampToInt(AccessibleOffset(text, change.from));
+        const QString inserted =
+            end - change.from <= kEventTextLimit ? AccessibleText(text, change.from, end) : QString();
+        if (change.removed.isEmpty()) {
+            QAccessibleTextInsertEvent event(&view, at, inserted);
+            Send(event);
+        } else if (inserted.isEmpty()) {
+            QAccessibleTextRemoveEvent event(&view, at, change.removed);
+            Send(event);
+        } else {
+            QAccessibleTextUpdateEvent event(&view, at, change.removed, inserted);
+            Send(event);
+        }
+    }
+    SelectionMoved(view);
+}
+
+void TMemoAccessible::SelectionMoved(TMemoView& view)
+{
+    const auto [anchor, caret] = view.reportedSelection_;
+    if (anchor == view.anchor_ && caret == view.caret_)
+        return;
+    view.reportedSelection_ = {view.anchor_, view.caret_};
+    if (!Listening())
+        return;
+    const TextStore& text = view.Store();
+    const int caretOffset = ClampToInt(AccessibleOffset(text, view.caret_));
+    if (anchor != caret || view.anchor_ != view.caret_) {
+        QAccessibleTextSelectionEvent event(&view, ClampToInt(AccessibleOffset(text, view.anchor_)), caretOffset);
+        Send(event);
+    }
+    if (caret != view.caret_) {
+        QAccessibleTextCursorEvent event(&view, caretOffset);
+        Send(event);
+    }
+}
+
+// --- the check ------------------------------------------------------------------
+
+std::string TMemoAccessible::Check() const
+{
+    const TextStore& store = Store();
+    const TextPos count = store.Length() - (store.LineCount() - 1);
+    if (characterCount() != count)
+        return "characterCount is not the length less one unit per break";
+    for (TextPos offset = 0; offset <= count; ++offset) {
+        const TextPos pos = StorePosition(store, offset);
+        if (store.Snap(pos) != pos)
+            return "offset " + std::to_string(offset) + " maps between the CR and the LF of a break";
+        if (AccessibleOffset(store, pos) != offset)
+            return "offset " + std::to_string(offset) + " does not map back to itself";
+    }
+    QString expected = ToQString(store.Text());
+    expected.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    if (text(0, static_cast<int>(count)) != expected)
+        return "the text is not the view's text with its breaks made \"\\n\"";
+    return {};
+}

@@ -1,0 +1,107 @@
+#pragma once
+// TMemoAccessible: what screen readers see of a TMemoView: an editable multi-line text,
+// its caret, its selection, its characters on the screen, and the edits they may make.
+//
+// Offsets: the accessibility side counts a line break as the one character "\n", as
+// Qt's own editor reports it, while the view counts CR LF as two units. An offset is a
+// position less the breaks before it; the conversion is a look-up in the store's line
+// index (AccessibleOffset) or a binary search over it (StorePosition), never a copy of
+// the text.
+//
+// Invariant (what Check walks): StorePosition and AccessibleOffset are inverse to each
+// other over [0, characterCount()], and text(0, characterCount()) is the view's text
+// with every CR LF made "\n".
+#include <QAccessibleWidget>
+#include <QString>
+
+#include <string>
+
+#include "TextPositions.h"
+
+namespace ardelka {
+class TextStore;
+}
+class TMemoView;
+
+class TMemoAccessible : public QAccessibleWidget,
+                        public QAccessibleTextInterface,
+                        public QAccessibleEditableTextInterface {
+public:
+    explicit TMemoAccessible(TMemoView* view);
+
+    // Registers the factory that gives every TMemoView (and every subclass) this
+    // interface. Idempotent; the view's constructor calls it.
+    static void Install();
+
+    // Events are made while a screen reader listens through the platform's bridge, or
+    // while an observer is set: an in-process listener, to which Qt gives no events
+    // while no bridge is active. Each event goes to the observer, then to Qt.
+    using Observer = void (*)(QAccessibleEvent* event);
+    static bool Listening();
+    static void SetObserver(Observer observer) { observer_ = observer; }
+
+    // The offset conversions. Both clamp to the text.
+    static ardelka::TextPos AccessibleOffset(const ardelka::TextStore& text, ardelka::TextPos pos);
+    static ardelka::TextPos StorePosition(const ardelka::TextStore& text, ardelka::TextPos offset);
+
+    // The view's hooks, each a few units of work unless a screen reader is listening.
+    // Before the view replaces [from, to): what the text event will need of the old text.
+    struct Change {
+        bool active = false;
+        ardelka::TextPos from = 0; // the store position where the change starts
+        QString removed;
+    };
+    static Change Changing(const TMemoView& view, ardelka::TextPos from, ardelka::TextPos to);
+    // After it: the text event for [change.from, end), then the caret's and selection's.
+    static void Changed(TMemoView& view, const Change& change, ardelka::TextPos end);
+    // After the caret or the anchor moved: the caret event, and the selection event when
+    // a selection appeared, changed or went.
+    static void SelectionMoved(TMemoView& view);
+
+    // Empty when the invariant holds, otherwise the first broken part. Walks the text.
+    std::string Check() const;
+
+    // QAccessibleInterface
+    void* interface_cast(QAccessible::InterfaceType type) override;
+    QAccessible::Role role() const override;
+    QAccessible::State state() const override;
+    QString text(QAccessible::Text type) const override;
+
+    // QAccessibleTextInterface
+    void selection(int selectionIndex, int* startOffset, int* endOffset) const override;
+    int selectionCount() const override;
+    void addSelection(int startOffset, int endOffset) override;
+    void removeSelection(int selectionIndex) override;
+    void setSelection(int selectionIndex, int startOffset, int endOffset) override;
+    int cursorPosition() const override;
+    void setCursorPosition(int position) override;
+    QString text(int startOffset, int endOffset) const override;
+    QString textBeforeOffset(int offset, QAccessible::TextBoundaryType boundaryType, int* startOffset,
+                             int* endOffset) const override;
+    QString textAfterOffset(int offset, QAccessible::TextBoundaryType boundaryType, int* startOffset,
+                            int* endOffset) const override;
+    QString textAtOffset(int offset, QAccessible::TextBoundaryType boundaryType, int* startOffset,
+                         int* endOffset) const override;
+    int characterCount() const override;
+    QRect characterRect(int offset) const override;
+    int offsetAtPoint(const QPoint& point) const override;
+    void scrollToSubstring(int startIndex, int endIndex) override;
+    QString attributes(int offset, int* startOffset, int* endOffset) const override;
+
+    // QAccessibleEditableTextInterface
+    void deleteText(int startOffset, int endOffset) override;
+    void insertText(int offset, const QString& text) override;
+    void replaceText(int startOffset, int endOffset, const QString& text) override;
+
+private:
+    static Observer observer_;
+    static void Send(QAccessibleEvent& event);
+
+    TMemoView* View() const;
+    const ardelka::TextStore& Store() const;
+    ardelka::TextPos ToStore(int offset) const { return StorePosition(Store(), offset); }
+    int ToOffset(ardelka::TextPos pos) const;
+    // The boundaries of the unit of the given kind holding offset, in offsets.
+    std::pair<int, int> Boundaries(int offset, QAccessible::TextBoundaryType type) const;
+    void Replace(int startOffset, int endOffset, const QString& text);
+};
