@@ -578,7 +578,7 @@ std::u16string ResolveShownFileName(std::u16string_view fileName)
     return resolved;
 }
 
-Bytes ReadWholeFile(std::u16string_view fileName)
+Bytes ReadWholeFile(std::u16string_view fileName, const ProgressFn& progress)
 {
     const std::string path = FileNameToBytes(fileName);
     // O_NONBLOCK: opening a FIFO must not wait for a writer; the type check below refuses it.
@@ -618,12 +618,16 @@ Bytes ReadWholeFile(std::u16string_view fileName)
                 ThrowReadError(errno);
         }
     };
+    // Told in steps, the read goes in steps of that size.
+    const std::size_t step = progress ? static_cast<std::size_t>(kProgressStep) : size;
     while (done < size) {
-        const std::size_t n = readSome(buffer.data() + done, size - done);
+        const std::size_t n = readSome(buffer.data() + done, std::min(size - done, step));
         // The file shrank under us: the bytes promised by its size are not there.
         if (n == 0)
             ThrowReadError(0);
         done += n;
+        if (progress)
+            progress(done, size);
     }
     // The size is only what the file reports: the kernel's own files under /proc
     // report 0 and still have content, and a file may grow while it is read. Read

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "Encoding.h"
+#include "Progress.h"
 
 namespace ardelka {
 
@@ -18,8 +19,9 @@ std::u16string ExpandFileName(std::u16string_view fileName);
 // Reads all bytes of a regular file, up to its end whatever size it reports
 // (the kernel's own files report 0). Throws EFOpenError ("Cannot open file "%s". %s")
 // when it cannot be opened, is not a regular file or is 2 GiB or larger, and
-// EReadError ("Stream read error[: reason]") when reading fails.
-Bytes ReadWholeFile(std::u16string_view fileName);
+// EReadError ("Stream read error[: reason]") when reading fails. progress, when
+// given, hears (bytes read, size) after every kProgressStep bytes.
+Bytes ReadWholeFile(std::u16string_view fileName, const ProgressFn& progress = {});
 
 // Writes preamble then bytes as the file's whole new content. The old content
 // stays on disk untouched unless the write succeeds as a whole. Throws

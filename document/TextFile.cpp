@@ -34,11 +34,20 @@ std::size_t CountBreakBytes(ByteView bytes)
 
 } // namespace
 
-LoadedText LoadTextFile(std::u16string_view fileName, DetectedEncoding* detected)
+LoadedText LoadTextFile(std::u16string_view fileName, DetectedEncoding* detected, const ProgressFn& progress)
 {
     LoadedText loaded;
+    std::uint64_t size = 0;
+    const auto tell = [&progress, &size](std::uint64_t done) {
+        if (progress)
+            progress(done, 2 * size);
+    };
     {
-        Bytes buffer = ReadWholeFile(fileName);
+        Bytes buffer = ReadWholeFile(fileName, !progress ? ProgressFn() : [&](std::uint64_t done, std::uint64_t total) {
+            size = total;
+            tell(done);
+        });
+        size = buffer.size(); // a file that reported no size and still had content
         const DetectedEncoding found = DetectEncoding(buffer);
         if (detected != nullptr)
             *detected = found;
@@ -49,12 +58,14 @@ LoadedText LoadTextFile(std::u16string_view fileName, DetectedEncoding* detected
             buffer.size() % 2 != 0;
         // Room for every break to become CR LF in place: the text is never held twice.
         loaded.text = found.encoding->GetString(buffer, CountBreakBytes(buffer) + 2);
+        tell(size + size / 2);
         // The bytes go before the editor's text is built, so that a large file is
         // never held more than once besides its text.
     }
     bool cutAtNul = false;
     MakeEditorText(loaded.text, &cutAtNul);
     loaded.dropped = loaded.dropped || cutAtNul;
+    tell(2 * size);
     return loaded;
 }
 
@@ -101,14 +112,20 @@ bool ReplacesCharacters(const TEncoding* encoding, Walk&& walk)
 }
 
 template <class Walk>
-void Save(std::u16string_view fileName, Walk&& walk, const TEncoding* encoding, bool hasBOM)
+void Save(std::u16string_view fileName, Walk&& walk, std::uint64_t units, const TEncoding* encoding, bool hasBOM,
+          const ProgressFn& progress)
 {
+    const auto tell = [&progress, units](std::uint64_t done) {
+        if (progress)
+            progress(done, 2 * units);
+    };
     if (encoding == nullptr)
         encoding = TEncoding::ANSI();
     // A UTF-8 file without the mark keeps going without it; this encoding lives for this one write.
     const TUTF8Encoding withoutMark(false);
     if (encoding == TEncoding::UTF8() && !hasBOM)
         encoding = &withoutMark;
+    tell(0);
     Bytes bytes;
     ForEachEncodablePiece(walk, [&](std::u16string_view piece) {
         Bytes encoded = encoding->GetBytes(piece);
@@ -117,7 +134,9 @@ void Save(std::u16string_view fileName, Walk&& walk, const TEncoding* encoding, 
         else
             bytes.insert(bytes.end(), encoded.begin(), encoded.end());
     });
+    tell(units);
     WriteWholeFile(fileName, encoding->GetPreamble(), bytes);
+    tell(2 * units);
 }
 
 auto Whole(std::u16string_view text)
@@ -142,14 +161,16 @@ bool SaveReplacesCharacters(const TEncoding* encoding, const TextStore& text)
     return ReplacesCharacters(encoding, PiecesOf(text));
 }
 
-void SaveTextFile(std::u16string_view fileName, std::u16string_view text, const TEncoding* encoding, bool hasBOM)
+void SaveTextFile(std::u16string_view fileName, std::u16string_view text, const TEncoding* encoding, bool hasBOM,
+                  const ProgressFn& progress)
 {
-    Save(fileName, Whole(text), encoding, hasBOM);
+    Save(fileName, Whole(text), text.size(), encoding, hasBOM, progress);
 }
 
-void SaveTextFile(std::u16string_view fileName, const TextStore& text, const TEncoding* encoding, bool hasBOM)
+void SaveTextFile(std::u16string_view fileName, const TextStore& text, const TEncoding* encoding, bool hasBOM,
+                  const ProgressFn& progress)
 {
-    Save(fileName, PiecesOf(text), encoding, hasBOM);
+    Save(fileName, PiecesOf(text), static_cast<std::uint64_t>(text.Length()), encoding, hasBOM, progress);
 }
 
 } // namespace ardelka

@@ -7,6 +7,7 @@
 
 #include "Detection.h"
 #include "Encoding.h"
+#include "Progress.h"
 #include "TextStore.h"
 
 namespace ardelka {
@@ -24,8 +25,11 @@ struct LoadedText {
 // strict UTF-8 decoding fails. `detected`, when given, receives the encoding and
 // the mark as soon as the bytes are read, so that a caller whose decoding fails
 // still learns what the file was taken for; it is left alone when the file
-// cannot be read.
-LoadedText LoadTextFile(std::u16string_view fileName, DetectedEncoding* detected = nullptr);
+// cannot be read. progress, when given, hears the load in bytes of the file, twice
+// over: the read in steps up to the size, then the decoding and the making of the
+// editor's text up to twice the size.
+LoadedText LoadTextFile(std::u16string_view fileName, DetectedEncoding* detected = nullptr,
+                        const ProgressFn& progress = {});
 
 // True when writing the text in the document's encoding would replace characters:
 // only ANSI (an unset encoding writes ANSI) lacks some.
@@ -36,9 +40,13 @@ bool SaveReplacesCharacters(const TEncoding* encoding, const TextStore& text);
 // Writes the text exactly as given as the file's whole new content (WriteWholeFile
 // and its errors). An unset encoding writes ANSI. UTF-8 writes its mark only when
 // hasBOM is true: Save keeps the file's own, Save As always writes it. The other
-// encodings write their own mark, if they have one, whatever hasBOM says.
-void SaveTextFile(std::u16string_view fileName, std::u16string_view text, const TEncoding* encoding, bool hasBOM);
+// encodings write their own mark, if they have one, whatever hasBOM says. progress,
+// when given, hears the save in units of the text, twice over: the encoding up to
+// the text's length, the write up to twice that.
+void SaveTextFile(std::u16string_view fileName, std::u16string_view text, const TEncoding* encoding, bool hasBOM,
+                  const ProgressFn& progress = {});
 // The same for the editor's text, encoded piece by piece: the text is not copied first.
-void SaveTextFile(std::u16string_view fileName, const TextStore& text, const TEncoding* encoding, bool hasBOM);
+void SaveTextFile(std::u16string_view fileName, const TextStore& text, const TEncoding* encoding, bool hasBOM,
+                  const ProgressFn& progress = {});
 
 } // namespace ardelka

@@ -344,3 +344,92 @@ TEST_F(TextFileTest, AFailedSaveLeavesTheFileAsItWas)
 
 } // namespace
 } // namespace ardelka
+
+namespace ardelka {
+namespace {
+
+// ---------------------------------------------------------------------------
+// Progress
+
+struct Heard {
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> calls;
+    ProgressFn Fn()
+    {
+        return [this](std::uint64_t done, std::uint64_t total) { calls.emplace_back(done, total); };
+    }
+    // Every call has the same total, done never falls and never passes it.
+    void ExpectRising(std::uint64_t total) const
+    {
+        std::uint64_t last = 0;
+        for (const auto& [done, heardTotal] : calls) {
+            EXPECT_EQ(heardTotal, total);
+            EXPECT_GE(done, last);
+            EXPECT_LE(done, total);
+            last = done;
+        }
+    }
+};
+
+TEST_F(TextFileTest, TheLoadTellsHowFarItHasComeEveryFewMegabytes)
+{
+    std::string content;
+    while (content.size() < 3 * kProgressStep + 12345)
+        content += "Příliš žluťoučký kůň úpěl ďábelské ódy.\n";
+    Put("big.txt", content);
+    Heard heard;
+    const LoadedText loaded = LoadTextFile(Name("big.txt"), nullptr, heard.Fn());
+    EXPECT_TRUE(loaded.text == LoadTextFile(Name("big.txt")).text) << "told or not, the same text";
+    const std::uint64_t size = content.size();
+    heard.ExpectRising(2 * size);
+    ASSERT_FALSE(heard.calls.empty());
+    EXPECT_EQ(heard.calls.back().first, 2 * size) << "a load that succeeds ends at its total";
+    // The read is told at least every step, the rest at each stage.
+    std::uint64_t last = 0;
+    std::size_t reads = 0;
+    for (const auto& call : heard.calls) {
+        if (call.first > size)
+            break;
+        EXPECT_LE(call.first - last, kProgressStep);
+        last = call.first;
+        ++reads;
+    }
+    EXPECT_EQ(last, size);
+    EXPECT_GE(reads, 4u);
+    EXPECT_GT(heard.calls.size(), reads) << "decoding and the lines are told after the read";
+}
+
+TEST_F(TextFileTest, AFailedLoadOrSaveNeverTellsItsEnd)
+{
+    std::string content = "\xEF\xBB\xBF";
+    content.append(kProgressStep + 10, 'a');
+    content += "\xFF"; // ill-formed UTF-8 behind its mark: the decoding fails after the read
+    Put("bad.txt", content);
+    Heard load;
+    EXPECT_THROW((void)LoadTextFile(Name("bad.txt"), nullptr, load.Fn()), EEncodingError);
+    load.ExpectRising(2 * content.size());
+    ASSERT_FALSE(load.calls.empty()) << "the read was told";
+    EXPECT_LT(load.calls.back().first, 2 * content.size());
+
+    ::mkdir(Path("folder").c_str(), 0700);
+    Heard save;
+    EXPECT_THROW(SaveTextFile(Name("folder"), u"text", TEncoding::UTF8(), true, save.Fn()), EStreamError);
+    save.ExpectRising(8);
+    ASSERT_FALSE(save.calls.empty());
+    EXPECT_LT(save.calls.back().first, 8u);
+}
+
+TEST_F(TextFileTest, TheSaveTellsTheEncodingAndTheWrite)
+{
+    const std::u16string text = u"Příliš žluťoučký kůň\r\núpěl";
+    Heard heard;
+    SaveTextFile(Name("out.txt"), text, TEncoding::UTF8(), false, heard.Fn());
+    EXPECT_EQ(Get("out.txt"), "Příliš žluťoučký kůň\r\núpěl");
+    const std::uint64_t units = text.size();
+    heard.ExpectRising(2 * units);
+    ASSERT_FALSE(heard.calls.empty());
+    EXPECT_EQ(heard.calls.front().first, 0u);
+    EXPECT_EQ(heard.calls.back().first, 2 * units);
+}
+
+} // namespace
+} // namespace ardelka
