@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QFileInfo>
 #include <QLocale>
 #include <QMenuBar>
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include "Application.h"
 #include "Bitmaps.h"
 #include "Files.h"
+#include "ProgressDisplay.h"
 #include "QtText.h"
 #include "TextFile.h"
 #include "Texts.h"
@@ -36,6 +38,12 @@ public:
 };
 
 TApplication& App() { return *TApplication::Instance(); }
+
+// What the progress of a load or a save says, with the file's name without its folder.
+QString ProgressText(const QString& what, const QString& fileName)
+{
+    return what.arg(ToQString(ShownText(ToU16(QFileInfo(fileName).fileName()))));
+}
 
 // The locale's time separator: what stands between the hours and the minutes
 // of its short time format.
@@ -268,12 +276,15 @@ void TfrmMain::OpenDocument(const QString& name)
 void TfrmMain::LoadFile(const QString& AFileName)
 {
     WaitCursor wait;
+    // Gone before an error box or the window shows.
+    TProgressDisplay progress(App().Title(), ProgressText(QStringLiteral("Otevírání souboru %1…"), AFileName));
     std::exception_ptr failure;
     DetectedEncoding detected{nullptr, false}; // stays unset while the file cannot be read
     try {
-        LoadedText loaded = LoadTextFile(ToU16(AFileName), &detected);
+        LoadedText loaded = LoadTextFile(ToU16(AFileName), &detected, progress.Part(0, 0.8));
         TakeEncoding(detected);
         ShowLoadedText(std::move(loaded.text));
+        progress.Step(1);
         FDroppedFrom = loaded.dropped ? AFileName : QString();
     } catch (...) {
         failure = std::current_exception();
@@ -332,7 +343,8 @@ bool TfrmMain::ConfirmDroppedLoss()
 void TfrmMain::SaveToFile(const QString& fileName, std::u16string_view text, bool hasBOM)
 {
     WaitCursor wait;
-    SaveTextFile(ToU16(fileName), text, FEncoding, hasBOM);
+    TProgressDisplay progress(App().Title(), ProgressText(QStringLiteral("Ukládání souboru %1…"), fileName));
+    SaveTextFile(ToU16(fileName), text, FEncoding, hasBOM, progress.Part(0, 1));
 }
 
 void TfrmMain::FileSaveExecute()

@@ -1,0 +1,105 @@
+// The progress of long work: nothing for short work, its own window for long work,
+// and no input or close request reaching any window while that window is up. The
+// time is a test clock, moved by hand.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QTest>
+
+#include <chrono>
+
+#include "ProgressDisplay.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class ProgressDisplayTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        now_ = kStart;
+        TProgressDisplay::SetClock([this] { return now_; });
+    }
+    void TearDown() override { TProgressDisplay::SetClock({}); }
+
+    static int Bar(const TProgressDisplay& display) { return display.Window()->findChild<QProgressBar*>()->value(); }
+
+    static bool AnyShown()
+    {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (window->objectName() == QLatin1String("TProgressDisplay") && window->isVisible())
+                return true;
+        }
+        return false;
+    }
+
+    static constexpr std::chrono::steady_clock::time_point kStart = std::chrono::steady_clock::time_point{} + 1h;
+    std::chrono::steady_clock::time_point now_;
+};
+
+TEST_F(ProgressDisplayTest, ShortWorkShowsNothing)
+{
+    TProgressDisplay display(QStringLiteral("Ardelka"), QStringLiteral("Otevírání souboru a.txt…"));
+    for (const auto at : {0ms, 100ms, 499ms}) {
+        now_ = kStart + at;
+        display.Step(0.5);
+        display.Part(0, 1)(3, 4);
+    }
+    EXPECT_EQ(display.Window(), nullptr);
+    EXPECT_FALSE(AnyShown());
+}
+
+TEST_F(ProgressDisplayTest, LongWorkShowsItsWindowAndHowFarItHasCome)
+{
+    {
+        TProgressDisplay display(QStringLiteral("Ardelka"), QStringLiteral("Otevírání souboru a.txt…"));
+        now_ += 600ms;
+        display.Step(0.2);
+        ASSERT_NE(display.Window(), nullptr);
+        EXPECT_TRUE(display.Window()->isVisible());
+        EXPECT_EQ(display.Window()->windowTitle(), QStringLiteral("Ardelka"));
+        EXPECT_EQ(Bar(display), 200);
+        now_ += 20ms; // sooner than a repaint is worth it
+        display.Step(0.3);
+        EXPECT_EQ(Bar(display), 200);
+        now_ += 100ms;
+        display.Part(0.5, 1)(1, 2); // halfway through the second half
+        EXPECT_EQ(Bar(display), 750);
+        EXPECT_TRUE(AnyShown());
+    }
+    EXPECT_FALSE(AnyShown()) << "the window goes with the work";
+}
+
+TEST_F(ProgressDisplayTest, WhileShownNoInputOrCloseReachesAnyWindow)
+{
+    QLineEdit edit;
+    edit.show();
+    QWidget other;
+    other.show();
+    const auto typeX = [&edit] {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+        QApplication::sendEvent(&edit, &press);
+    };
+    {
+        TProgressDisplay display(QStringLiteral("Ardelka"), QStringLiteral("Ukládání souboru a.txt…"));
+        typeX(); // not shown yet: nothing is held back before there is anything to see
+        EXPECT_EQ(edit.text(), QStringLiteral("x"));
+        now_ += 1s;
+        display.Step(0.1);
+        ASSERT_NE(display.Window(), nullptr);
+        typeX();
+        EXPECT_EQ(edit.text(), QStringLiteral("x"));
+        EXPECT_FALSE(other.close());
+        EXPECT_TRUE(other.isVisible());
+        EXPECT_FALSE(display.Window()->close());
+    }
+    typeX();
+    EXPECT_EQ(edit.text(), QStringLiteral("xx"));
+    EXPECT_TRUE(other.close());
+}
+
+} // namespace

@@ -1,0 +1,126 @@
+#include "ProgressDisplay.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QProgressBar>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+TProgressDisplay::Clock& CurrentClock()
+{
+    static TProgressDisplay::Clock clock;
+    return clock;
+}
+
+std::chrono::steady_clock::time_point Now()
+{
+    const TProgressDisplay::Clock& clock = CurrentClock();
+    return clock ? clock() : std::chrono::steady_clock::now();
+}
+
+// What a user does to a window: none of it may reach one while the work runs.
+bool IsInput(QEvent::Type type)
+{
+    switch (type) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::Shortcut:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::ContextMenu:
+    case QEvent::InputMethod:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TabletPress:
+    case QEvent::TabletRelease:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+TProgressDisplay::TProgressDisplay(const QString& caption, const QString& text)
+    : caption_(caption), text_(text), start_(Now()), painted_(start_)
+{
+}
+
+TProgressDisplay::~TProgressDisplay()
+{
+    if (window_)
+        qApp->removeEventFilter(this);
+}
+
+void TProgressDisplay::SetClock(Clock clock) { CurrentClock() = std::move(clock); }
+
+void TProgressDisplay::Step(double fraction)
+{
+    const auto now = Now();
+    if (!window_) {
+        if (now - start_ < kDelay)
+            return;
+        Show();
+    } else if (now - painted_ < kRepaint) {
+        return;
+    }
+    bar_->setValue(static_cast<int>(std::clamp(fraction, 0.0, 1.0) * kBarSteps));
+    painted_ = now;
+    // Paints and the window system's requests only: input waits until the work is done.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+ardelka::ProgressFn TProgressDisplay::Part(double from, double to)
+{
+    return [this, from, to](std::uint64_t done, std::uint64_t total) {
+        Step(from + (to - from) * (total == 0 ? 1.0 : static_cast<double>(done) / static_cast<double>(total)));
+    };
+}
+
+void TProgressDisplay::Show()
+{
+    window_ = std::make_unique<QWidget>(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    window_->setObjectName(QStringLiteral("TProgressDisplay"));
+    window_->setWindowTitle(caption_);
+    auto* layout = new QVBoxLayout(window_.get());
+    auto* label = new QLabel(text_, window_.get());
+    label->setTextFormat(Qt::PlainText);
+    layout->addWidget(label);
+    bar_ = new QProgressBar(window_.get());
+    bar_->setRange(0, kBarSteps);
+    bar_->setTextVisible(false);
+    bar_->setMinimumWidth(320);
+    layout->addWidget(bar_);
+    window_->adjustSize();
+    // Where the user looks: over the active window, or at the middle of the screen before there is one.
+    const QWidget* over = QApplication::activeWindow();
+    const QRect area = over ? over->frameGeometry()
+        : QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
+                                           : QRect();
+    if (area.isValid())
+        window_->move(area.center() - window_->rect().center());
+    qApp->installEventFilter(this);
+    window_->show();
+}
+
+bool TProgressDisplay::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Close && watched->isWidgetType()) {
+        event->ignore(); // closing waits for the work's end
+        return true;
+    }
+    return IsInput(event->type()) || QObject::eventFilter(watched, event);
+}
