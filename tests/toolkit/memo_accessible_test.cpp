@@ -75,7 +75,12 @@ void ExpectAlike(TMemo& memo, TMemoView& view, const std::string& step)
     QAccessibleTextInterface* b = ours->textInterface();
     ASSERT_EQ(b->characterCount(), a->characterCount());
     EXPECT_EQ(b->text(0, b->characterCount()), Normalised(a->text(0, a->characterCount())));
-    EXPECT_EQ(ours->text(QAccessible::Value), theirs->text(QAccessible::Value));
+    // Qt's editor gives its value as plain text, no-break spaces made blanks and line
+    // separators breaks; the view gives every character as it is, as its text does.
+    QString value = ours->text(QAccessible::Value);
+    value.replace(QChar::Nbsp, u' ').replace(QChar::LineSeparator, u'\n');
+    EXPECT_EQ(value, theirs->text(QAccessible::Value));
+    EXPECT_EQ(ours->text(QAccessible::Value), b->text(0, b->characterCount()));
     EXPECT_EQ(b->cursorPosition(), a->cursorPosition());
     ASSERT_EQ(b->selectionCount(), a->selectionCount());
     if (a->selectionCount() == 1) {
@@ -136,6 +141,58 @@ TEST(MemoAccessible, ReadsAsTodaysEditorAfterTypingALoadAndASelection)
     memo->Clear();
     view->Clear();
     ExpectAlike(*memo, *view, "cleared");
+}
+
+// A long random script of keys, typing and loads on both editors: after every step a
+// screen reader must read the same text, caret and selection from both, and the
+// view's offsets must map both ways.
+TEST(MemoAccessible, ReadsAsTodaysEditorThroughARandomScript)
+{
+    auto memo = NewMemo();
+    auto view = NewView();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(memo.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    std::mt19937 random(2026);
+    const struct {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+    } keys[] = {{Qt::Key_Left, {}},
+                {Qt::Key_Right, {}},
+                {Qt::Key_Left, Qt::ShiftModifier},
+                {Qt::Key_Right, Qt::ShiftModifier},
+                {Qt::Key_Up, Qt::ShiftModifier},
+                {Qt::Key_Down, {}},
+                {Qt::Key_Home, {}},
+                {Qt::Key_End, Qt::ShiftModifier},
+                {Qt::Key_Right, Qt::ControlModifier | Qt::ShiftModifier},
+                {Qt::Key_Backspace, {}},
+                {Qt::Key_Delete, {}},
+                {Qt::Key_Return, {}}};
+    const QString letters = QStringLiteral("ab čř\U0001F600");
+    for (int step = 0; step < 300; ++step) {
+        std::string name;
+        const unsigned what = random() % 20;
+        if (what == 0) {
+            const std::u16string text = ardelka::tests::RandomEditorText(1 + static_cast<int>(random() % 4), random);
+            memo->SetLinesText(text);
+            view->SetLinesText(text);
+            name = "load";
+        } else if (what < 8) {
+            const QString typed = letters.mid(static_cast<qsizetype>(random() % 5), 1);
+            Type(memo.get(), typed);
+            Type(view.get(), typed);
+            name = "type";
+        } else {
+            const auto& key = keys[random() % std::size(keys)];
+            Key(memo.get(), key.key, key.key == Qt::Key_Return ? QStringLiteral("\r") : QString(), key.modifiers);
+            Key(view.get(), key.key, key.key == Qt::Key_Return ? QStringLiteral("\r") : QString(), key.modifiers);
+            name = "key " + std::to_string(key.key);
+        }
+        ASSERT_TRUE(view->Text() == memo->Text()) << "step " << step;
+        ExpectAlike(*memo, *view, "step " + std::to_string(step) + ": " + name);
+        if (HasFatalFailure())
+            return;
+    }
 }
 
 TEST(MemoAccessible, RoleAndStateAsTodaysEditor)
