@@ -281,7 +281,10 @@ void TfrmMain::LoadFile(const QString& AFileName)
     std::exception_ptr failure;
     DetectedEncoding detected{nullptr, false}; // stays unset while the file cannot be read
     try {
-        LoadedText loaded = LoadTextFile(ToU16(AFileName), &detected, progress.Part(0, 0.8));
+        LoadedText loaded;
+        // Read and decoded beside the window, which stays painted; filled into the editor here.
+        const std::u16string name = ToU16(AFileName);
+        progress.Run(0, 0.8, [&](const ProgressFn& report) { loaded = LoadTextFile(name, &detected, report); });
         TakeEncoding(detected);
         ShowLoadedText(std::move(loaded.text));
         progress.Step(1);
@@ -344,7 +347,9 @@ void TfrmMain::SaveToFile(const QString& fileName, std::u16string_view text, boo
 {
     WaitCursor wait;
     TProgressDisplay progress(App().Title(), ProgressText(QStringLiteral("Ukládání souboru %1…"), fileName));
-    SaveTextFile(ToU16(fileName), text, FEncoding, hasBOM, progress.Part(0, 1));
+    const std::u16string name = ToU16(fileName);
+    const TEncoding* encoding = FEncoding;
+    progress.Run(0, 1, [&](const ProgressFn& report) { SaveTextFile(name, text, encoding, hasBOM, report); });
 }
 
 void TfrmMain::FileSaveExecute()

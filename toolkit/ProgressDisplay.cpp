@@ -1,6 +1,8 @@
 #include "ProgressDisplay.h"
 
 #include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QProgressBar>
@@ -8,6 +10,9 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <atomic>
+#include <exception>
+#include <thread>
 
 namespace {
 
@@ -61,8 +66,55 @@ TProgressDisplay::TProgressDisplay(const QString& caption, const QString& text)
 
 TProgressDisplay::~TProgressDisplay()
 {
-    if (window_)
+    if (holding_)
         qApp->removeEventFilter(this);
+}
+
+void TProgressDisplay::HoldInput()
+{
+    if (!holding_)
+        qApp->installEventFilter(this);
+    holding_ = true;
+}
+
+void TProgressDisplay::Run(double from, double to,
+                           const std::function<void(const ardelka::ProgressFn& report)>& work)
+{
+    HoldInput(); // the loop below would otherwise deliver a request to close
+    std::atomic<double> fraction{from};
+    std::atomic<bool> done{false};
+    std::exception_ptr failure;
+    QEventLoop loop;
+    std::thread worker([&] {
+        try {
+            work([&fraction, from, to](std::uint64_t done, std::uint64_t total) {
+                fraction.store(from +
+                               (to - from) * (total == 0 ? 1.0 : static_cast<double>(done) / static_cast<double>(total)));
+            });
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        done.store(true);
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    QTimer poll;
+    poll.setInterval(kRepaint);
+    QObject::connect(&poll, &QTimer::timeout, &loop, [this, &fraction, &done, &loop] {
+        Step(fraction.load());
+        if (done.load())
+            loop.quit();
+    });
+    Step(from);
+    poll.start();
+    // A quit that came before the loop runs does not end it (the loop starts afresh),
+    // so the loop runs only while the work has not ended; the quit posted after the
+    // end arrives inside it.
+    if (!done.load())
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    worker.join();
+    Step(fraction.load());
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 void TProgressDisplay::SetClock(Clock clock) { CurrentClock() = std::move(clock); }
@@ -112,7 +164,7 @@ void TProgressDisplay::Show()
                                            : QRect();
     if (area.isValid())
         window_->move(area.center() - window_->rect().center());
-    qApp->installEventFilter(this);
+    HoldInput();
     window_->show();
 }
 

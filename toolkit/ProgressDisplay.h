@@ -1,11 +1,13 @@
 #pragma once
-// TProgressDisplay: long work on the window thread (a load, a save) made visible. Work done
-// within kDelay shows nothing; once it has taken longer, a small window of its own
-// (at start-up there is no main window on the screen yet) shows the text and how far
-// the work has come, repainted as the work reports. While that window is up, no
-// input and no request to close reaches any window, so nothing can change under the
-// work; the window goes when the TProgressDisplay does, before anything that follows (an
-// error box, the main window) appears.
+// TProgressDisplay: long work (a load, a save) made visible. Work done within kDelay
+// shows nothing; once it has taken longer, a small window of its own (at start-up
+// there is no main window on the screen yet) shows the text and how far the work has
+// come. Run does window-free work on a worker thread while this thread keeps that
+// window painted; Step reports work done on this thread. While the work runs no
+// input reaches any window (it waits until the work is done) and requests to close
+// are refused, so nothing can change under the work; the window goes when the
+// TProgressDisplay does, before anything that follows (an error box, the main
+// window) appears.
 #include <QObject>
 #include <QString>
 
@@ -35,6 +37,10 @@ public:
 
     // The work is done up to fraction (0 to 1).
     void Step(double fraction);
+    // Runs work on a worker thread, giving it a report that fills the bar from `from`
+    // to `to`, and returns when it is done; an error of the work is thrown here. work
+    // must not touch any window.
+    void Run(double from, double to, const std::function<void(const ardelka::ProgressFn& report)>& work);
     // A report for the document's work that fills the bar from `from` to `to`.
     ardelka::ProgressFn Part(double from, double to);
 
@@ -49,6 +55,7 @@ protected:
 
 private:
     void Show();
+    void HoldInput();
 
     QString caption_;
     QString text_;
@@ -56,4 +63,5 @@ private:
     std::chrono::steady_clock::time_point painted_;
     std::unique_ptr<QWidget> window_;
     QProgressBar* bar_ = nullptr;
+    bool holding_ = false;
 };

@@ -9,7 +9,12 @@
 #include <QProgressBar>
 #include <QTest>
 
+#include <QCloseEvent>
+
+#include <atomic>
 #include <chrono>
+#include <stdexcept>
+#include <thread>
 
 #include "ProgressDisplay.h"
 
@@ -100,6 +105,94 @@ TEST_F(ProgressDisplayTest, WhileShownNoInputOrCloseReachesAnyWindow)
     typeX();
     EXPECT_EQ(edit.text(), QStringLiteral("xx"));
     EXPECT_TRUE(other.close());
+}
+
+} // namespace
+
+namespace {
+
+// Work on the worker thread: the window is painted and shown by this thread meanwhile.
+using namespace std::chrono_literals;
+
+class ProgressRunTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        TProgressDisplay::SetClock([this] {
+            ++looks_;
+            now_ += slow_ ? 1s : 0s;
+            if (AnyShown())
+                seenShown_ = true;
+            return now_;
+        });
+    }
+    void TearDown() override { TProgressDisplay::SetClock({}); }
+
+    static bool AnyShown()
+    {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (window->objectName() == QLatin1String("TProgressDisplay") && window->isVisible())
+                return true;
+        }
+        return false;
+    }
+
+    // Holds the work until this thread has looked at the clock a few times more, so
+    // that the window has been shown and repainted.
+    void WaitForLooks(int more) const
+    {
+        const int until = looks_.load() + more;
+        for (int i = 0; i < 20000 && looks_.load() < until; ++i)
+            std::this_thread::sleep_for(1ms);
+    }
+
+    std::chrono::steady_clock::time_point now_{};
+    std::atomic<int> looks_{0};
+    bool slow_ = false;
+    bool seenShown_ = false;
+};
+
+TEST_F(ProgressRunTest, QuickWorkShowsNothingAndGivesItsResult)
+{
+    TProgressDisplay display(QStringLiteral("Ardelka"), QStringLiteral("Otevírání souboru a.txt…"));
+    int result = 0;
+    display.Run(0, 1, [&](const ardelka::ProgressFn& report) {
+        report(1, 2);
+        result = 42;
+        report(2, 2);
+    });
+    EXPECT_EQ(result, 42);
+    EXPECT_EQ(display.Window(), nullptr);
+    EXPECT_FALSE(seenShown_);
+}
+
+TEST_F(ProgressRunTest, LongWorkShowsTheWindowWhileItRunsAndItsErrorComesAfter)
+{
+    slow_ = true;
+    {
+        TProgressDisplay display(QStringLiteral("Ardelka"), QStringLiteral("Otevírání souboru a.txt…"));
+        EXPECT_THROW(display.Run(0, 0.8,
+                                 [&](const ardelka::ProgressFn& report) {
+                                     report(1, 2);
+                                     WaitForLooks(3);
+                                     throw std::runtime_error("the work failed");
+                                 }),
+                     std::runtime_error);
+        EXPECT_TRUE(seenShown_) << "shown while the work ran";
+        ASSERT_NE(display.Window(), nullptr);
+        EXPECT_EQ(display.Window()->findChild<QProgressBar*>()->value(), 400) << "half of 0 to 0.8";
+    }
+    EXPECT_FALSE(AnyShown());
+}
+
+TEST_F(ProgressRunTest, ARequestToCloseDuringTheWorkIsRefused)
+{
+    QWidget other;
+    other.show();
+    TProgressDisplay display(QStringLiteral("Ardelka"), QStringLiteral("Ukládání souboru a.txt…"));
+    QCoreApplication::postEvent(&other, new QCloseEvent);
+    display.Run(0, 1, [&](const ardelka::ProgressFn&) { WaitForLooks(2); });
+    EXPECT_TRUE(other.isVisible());
 }
 
 } // namespace
