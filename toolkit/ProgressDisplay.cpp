@@ -112,7 +112,8 @@ void TProgressDisplay::Run(double from, double to,
     if (!done.load())
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     worker.join();
-    Step(fraction.load());
+    if (window_) // the last of the bar; a window never shown is not flashed up at the end
+        Step(fraction.load());
     if (failure)
         std::rethrow_exception(failure);
 }
