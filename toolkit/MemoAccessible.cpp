@@ -335,6 +335,7 @@ TMemoAccessible::Change TMemoAccessible::Changing(const TMemoView& view, TextPos
 {
     Change change;
     change.from = from;
+    change.removes = to > from;
     change.active = Listening();
     if (change.active && to - from <= kEventTextLimit)
         change.removed = AccessibleText(view.Store(), from, to);
@@ -346,12 +347,13 @@ void TMemoAccessible::Changed(TMemoView& view, const Change& change, TextPos end
     if (change.active) {
         const TextStore& text = view.Store();
         const int at = ClampToInt(AccessibleOffset(text, change.from));
+        const bool inserts = end > change.from;
         const QString inserted =
             end - change.from <= kEventTextLimit ? AccessibleText(text, change.from, end) : QString();
-        if (change.removed.isEmpty()) {
+        if (!change.removes) {
             QAccessibleTextInsertEvent event(&view, at, inserted);
             Send(event);
-        } else if (inserted.isEmpty()) {
+        } else if (!inserts) {
             QAccessibleTextRemoveEvent event(&view, at, change.removed);
             Send(event);
         } else {

@@ -49,6 +49,7 @@ public:
     struct Change {
         bool active = false;
         ardelka::TextPos from = 0; // the store position where the change starts
+        bool removes = false;      // some text goes (its text may be too long to tell)
         QString removed;
     };
     static Change Changing(const TMemoView& view, ardelka::TextPos from, ardelka::TextPos to);

@@ -496,6 +496,10 @@ TEST_F(MemoAccessibleEvents, AHugeLoadIsToldWithoutItsText)
     EXPECT_TRUE(seen[0].inserted.isEmpty());
     EXPECT_EQ(seen[1].type, QAccessible::TextCaretMoved);
     EXPECT_EQ(seen[1].position, (3 << 20) + 4);
+    // What replaces it is an update still, only the old text is not in it.
+    view_->SetLinesText(u"small");
+    ExpectSeen(Take(), {{QAccessible::TextUpdated, 0, {}, QStringLiteral("small")},
+                        {QAccessible::TextCaretMoved, 5, {}, {}}});
 }
 
 TEST_F(MemoAccessibleEvents, SelectingSendsTheSelectionAndTheCaret)
