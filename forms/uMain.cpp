@@ -343,12 +343,14 @@ bool TfrmMain::ConfirmDroppedLoss()
                TMsgIcon::Warning, TMsgButtons::YesNo) == TModalResult::Yes;
 }
 
-void TfrmMain::SaveToFile(const QString& fileName, std::u16string_view text, bool hasBOM)
+void TfrmMain::SaveToFile(const QString& fileName, bool hasBOM)
 {
     WaitCursor wait;
     TProgressDisplay progress(App().Title(), ProgressText(QStringLiteral("Ukládání souboru %1…"), fileName));
     const std::u16string name = ToU16(fileName);
     const TEncoding* encoding = FEncoding;
+    // The editor's text is read in place, piece by piece; no input reaches the editor meanwhile.
+    const TextStore& text = Memo1->Store();
     progress.Run(0, 1, [&](const ProgressFn& report) { SaveTextFile(name, text, encoding, hasBOM, report); });
 }
 
@@ -357,11 +359,10 @@ void TfrmMain::FileSaveExecute()
     const bool ontoDropped = OntoDroppedFile(FFileName);
     if (ontoDropped && !ConfirmDroppedLoss())
         return;
-    const std::u16string text = Memo1->Text();
-    if (SaveReplacesCharacters(FEncoding, text) && !ConfirmAnsiLoss())
+    if (SaveReplacesCharacters(FEncoding, Memo1->Store()) && !ConfirmAnsiLoss())
         return;
     // UTF-8 keeps the mark as the file had it.
-    SaveToFile(FFileName, text, FHasBOM);
+    SaveToFile(FFileName, FHasBOM);
     if (ontoDropped)
         FDroppedFrom.clear(); // the file no longer holds what was dropped
     Memo1->SetModified(false);
@@ -377,14 +378,13 @@ void TfrmMain::FileSaveAs1Accept()
     const bool ontoDropped = OntoDroppedFile(chosen);
     if (ontoDropped && !ConfirmDroppedLoss())
         return;
-    const std::u16string text = Memo1->Text();
-    if (SaveReplacesCharacters(FEncoding, text) && !ConfirmAnsiLoss())
+    if (SaveReplacesCharacters(FEncoding, Memo1->Store()) && !ConfirmAnsiLoss())
         return;
     SetFileName(chosen);
     if (FEncoding == nullptr)
         FEncoding = TEncoding::ANSI();
     // Save As writes UTF-8 always with its mark.
-    SaveToFile(FFileName, text, true);
+    SaveToFile(FFileName, true);
     if (ontoDropped)
         FDroppedFrom.clear();
     Memo1->SetModified(false);

@@ -101,7 +101,7 @@ private:
     void ShowLoadedText(std::u16string&& text);
     // Writes the editor's text, taken once by the caller, in the document's encoding
     // (SaveTextFile: unset writes ANSI, UTF-8 carries its mark when hasBOM is true).
-    void SaveToFile(const QString& fileName, std::u16string_view text, bool hasBOM);
+    void SaveToFile(const QString& fileName, bool hasBOM);
     // False when the user declines to save text that ANSI cannot hold.
     bool ConfirmAnsiLoss();
     // True when fileName is the file whose load dropped characters.

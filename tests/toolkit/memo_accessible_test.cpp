@@ -1,5 +1,5 @@
 // What a screen reader reads of the editor view (TMemoAccessible), against what Qt's own
-// editor (TMemo) reports in the same state: text, caret offset, selection, units of text;
+// editor (TReferenceMemo) reports in the same state: text, caret offset, selection, units of text;
 // and the events the view sends as it changes.
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "Memo.h"
+#include "ReferenceMemo.h"
 #include "MemoAccessible.h"
 #include "MemoView.h"
 #include "RandomText.h"
@@ -62,7 +62,7 @@ QAccessibleTextInterface* TextOf(QWidget* editor)
 QString Normalised(QString text) { return text.replace(QChar::ParagraphSeparator, u'\n'); }
 
 // The accessible state of the view must read as the same of Qt's editor; a failure names the step.
-void ExpectAlike(TMemo& memo, TMemoView& view, const std::string& step)
+void ExpectAlike(TReferenceMemo& memo, TMemoView& view, const std::string& step)
 {
     SCOPED_TRACE(step);
     QAccessibleInterface* theirs = QAccessible::queryAccessibleInterface(&memo);
@@ -92,9 +92,9 @@ void ExpectAlike(TMemo& memo, TMemoView& view, const std::string& step)
     }
 }
 
-std::unique_ptr<TMemo> NewMemo()
+std::unique_ptr<TReferenceMemo> NewMemo()
 {
-    auto memo = std::make_unique<TMemo>();
+    auto memo = std::make_unique<TReferenceMemo>();
     Prepare(*memo);
     return memo;
 }
