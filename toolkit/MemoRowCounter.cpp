@@ -269,7 +269,8 @@ void TMemoRowCounter::CountAll(const TextStore& text, RowIndex& rows) const
 {
     // Filled in order as the lines come, so that millions of lines are not written twice.
     std::vector<RowIndex::Rows> counts;
-    counts.reserve(static_cast<std::size_t>(text.LineCount()));
+    // One more than the lines: the index appends its total in place, never moving them.
+    counts.reserve(static_cast<std::size_t>(text.LineCount()) + 1);
     ForEachLine(text, 0, text.LineCount(),
                 [&](LineNo, QStringView units) { counts.push_back(static_cast<RowIndex::Rows>(RowsOf(units))); });
     rows.Assign(std::move(counts));

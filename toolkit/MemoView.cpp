@@ -523,8 +523,8 @@ QRect TMemoView::CharacterRect(TextPos pos) const
         if (inLine >= 0 && row.isValid()) {
             const qreal x = row.cursorToX(inLine);
             // A break or the end shows as a blank of the font's average width.
-            const qreal right = pos < text_.LineEnd(line) ? row.cursorToX(inLine + 1)
-                                                          : x + QFontMetricsF(font()).averageCharWidth();
+            const qreal right =
+                pos < text_.LineEnd(line) ? row.cursorToX(inLine + 1) : x + QFontMetricsF(font()).averageCharWidth();
             found = QRectF(origin.x() + std::min(x, right), origin.y() + row.y(), std::abs(right - x), row.height())
                         .toAlignedRect();
         }
@@ -901,26 +901,26 @@ void TMemoView::mouseDoubleClickEvent(QMouseEvent* event)
 
 std::pair<TextPos, TextPos> TMemoView::WordAt(TextPos pos) const
 {
+    // Read in place: a long line is never copied or laid out whole for a double-click.
     const LineNo line = text_.LineFromPosition(pos);
     const TextPos lineStart = text_.LineStart(line);
-    const std::u16string text = LineText(line);
-    const int length = static_cast<int>(text.size());
-    const auto blank = [&](int i) { return QChar(text[static_cast<std::size_t>(i)]).isSpace(); };
-    const auto separator = [&](int i) { return IsWordSeparator(QChar(text[static_cast<std::size_t>(i)])); };
-    int at = static_cast<int>(pos - lineStart);
+    const TextPos lineEnd = text_.LineEnd(line);
+    const auto blank = [&](TextPos i) { return QChar(text_.CharAt(i)).isSpace(); };
+    const auto separator = [&](TextPos i) { return IsWordSeparator(QChar(text_.CharAt(i))); };
+    TextPos at = pos;
     // The start: back to where the word begins, unless the caret ends the line after a blank.
-    if (at > 0 && !(at == length && (blank(at - 1) || separator(at - 1))))
-        at = LayoutOf(line).layout->previousCursorPosition(at < length ? at + 1 : at, QTextLayout::SkipWords);
-    const int start = at;
+    if (at > lineStart && !(at == lineEnd && (blank(at - 1) || separator(at - 1))))
+        at = std::max(lineStart, lines_.Step(at < lineEnd ? at + 1 : at, false, true));
+    const TextPos start = at;
     // The end: over a run of separators, or over the word up to a blank or a separator.
-    if (at < length && separator(at)) {
-        while (at < length && separator(at))
+    if (at < lineEnd && separator(at)) {
+        while (at < lineEnd && separator(at))
             ++at;
     } else {
-        while (at < length && !blank(at) && !separator(at))
+        while (at < lineEnd && !blank(at) && !separator(at))
             ++at;
     }
-    return {lineStart + start, lineStart + at};
+    return {start, at};
 }
 
 qreal TMemoView::XInRow(TextPos pos) const

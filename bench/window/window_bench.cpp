@@ -43,6 +43,7 @@
 #include "Memo.h"
 #include "MemoSearch.h"
 #include "ScriptedDialogs.h"
+#include "TextFile.h"
 #include "Unicode.h"
 #include "uMain.h"
 
@@ -415,11 +416,10 @@ int View(const std::string& kind, int amount, bool wrap)
     Clock::time_point decoded;
     Clock::time_point filled;
     {
-        ardelka::Bytes bytes = ardelka::ReadWholeFile(ardelka::FromUtf8(path.toStdString()));
-        std::u16string text = ardelka::TEncoding::UTF8()->GetString(bytes);
-        ardelka::Bytes().swap(bytes); // the file's bytes go as soon as they are decoded
+        // As the program loads: read, decoded and made the editor's text in place.
+        ardelka::LoadedText loaded = ardelka::LoadTextFile(ardelka::FromUtf8(path.toStdString()));
         decoded = Clock::now();
-        view.SetLinesText(std::move(text));
+        view.SetLinesText(std::move(loaded.text));
         filled = Clock::now();
     }
     const TCaretPos caret = view.CaretPos();
@@ -455,6 +455,29 @@ int View(const std::string& kind, int amount, bool wrap)
         }
     }
     Report("  Home or End, status and paint");
+    // Ctrl+End and Ctrl+Home: the far end of the document, status and frame.
+    for (int i = 0; i < 5; ++i) {
+        for (const Qt::Key key : {Qt::Key_End, Qt::Key_Home}) {
+            const auto pressed = Clock::now();
+            QTest::keyClick(&view, key, Qt::ControlModifier);
+            (void)view.CaretPos();
+            view.viewport()->repaint();
+            samples.push_back(Ms(Clock::now() - pressed));
+        }
+    }
+    Report("  Ctrl+End or Ctrl+Home, status and paint");
+    // A resize: every line's rows counted again at the new width before the status is right.
+    for (int i = 0; i < 3; ++i) {
+        for (const int width : {806, 706}) {
+            const auto resized = Clock::now();
+            view.resize(width, 380);
+            QApplication::processEvents();
+            (void)view.CaretPos();
+            view.viewport()->repaint();
+            samples.push_back(Ms(Clock::now() - resized));
+        }
+    }
+    Report("  resize, status and paint");
     std::printf("  peak memory %ld MB\n", PeakMemoryMB());
     return 0;
 }

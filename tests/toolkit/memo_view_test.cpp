@@ -475,6 +475,40 @@ TEST(MemoViewMouseTest, DoubleClickSelectsAWordAsTodaysEditor)
     }
 }
 
+// In a line far longer than what is laid out at a time, a double-click still selects
+// the word under the mouse, with word wrap on and off.
+TEST(MemoViewMouseTest, DoubleClickSelectsAWordInALongLine)
+{
+    std::u16string line;
+    for (int i = 0; line.size() < 60000; ++i) {
+        line += u'w';
+        line.append(static_cast<std::size_t>(2 + i % 7), static_cast<char16_t>(u'a' + i % 26));
+        line += u' ';
+    }
+    for (const bool wrap : {true, false}) {
+        SCOPED_TRACE(wrap ? "wrap on" : "wrap off");
+        TMemoView view;
+        Prepare(view, wrap);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        view.SetLinesText(line);
+        for (const long long pos : {5LL, 20001LL, 40003LL, 59000LL}) {
+            SCOPED_TRACE("position " + std::to_string(pos));
+            long long start = pos;
+            while (start > 0 && line[static_cast<std::size_t>(start - 1)] != u' ')
+                --start;
+            long long end = pos;
+            while (line[static_cast<std::size_t>(end)] != u' ')
+                ++end;
+            ASSERT_NE(line[static_cast<std::size_t>(pos)], u' ');
+            view.SetSel(pos, 0);
+            QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, view.cursorRect().center());
+            EXPECT_EQ(view.SelStart(), start);
+            EXPECT_EQ(view.SelLength(), end - start);
+            EXPECT_EQ(view.Check(), "");
+        }
+    }
+}
+
 // The caret of today's editor in the view's terms: the CR LF position.
 long long MemoCaret(const TReferenceMemo& memo)
 {
