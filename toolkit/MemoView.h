@@ -13,8 +13,10 @@
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
 #include <QClipboard>
+#include <QScrollBar>
 #include <QTextLayout>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -26,8 +28,8 @@
 
 #include "Dialogs.h"
 #include "MemoLines.h"
-#include "MemoTypes.h"
 #include "MemoRowCounter.h"
+#include "MemoTypes.h"
 #include "MemoUndo.h"
 #include "RowIndex.h"
 #include "TextStore.h"
@@ -274,3 +276,39 @@ private:
     // The anchor and the caret as accessibility was told of them last.
     std::pair<ardelka::TextPos, ardelka::TextPos> reportedSelection_{0, 0};
 };
+
+// Here for the painting, the caret and the mouse, in their own files.
+template <class F>
+void TMemoView::ForEachVisibleLine(F&& f) const
+{
+    const ardelka::RowNo top = verticalScrollBar()->value();
+    ardelka::LineNo line = rows_.LineOfRow(top);
+    ardelka::RowNo inLine = top - rows_.FirstRow(line);
+    qreal y = top == 0 ? kMargin : 0;
+    const qreal x = kMargin - horizontalScrollBar()->value();
+    const qreal bottom = viewport()->height();
+    for (; line < text_.LineCount() && y < bottom; ++line, inLine = 0) {
+        if (lines_.IsChunked(line)) {
+            // A long line without wrap: of each row in view, the chunks across the view.
+            for (ardelka::RowNo row = inLine; row < rows_.RowsOf(line) && y < bottom; ++row) {
+                qreal height = 0;
+                bool more = true;
+                lines_.ForEachChunk(line, row, -x, viewport()->width() - x, [&](const Laid& laid) {
+                    if (more)
+                        more = f(line, laid, QPointF(x + laid.x, y));
+                    height = std::max(height, laid.height);
+                });
+                if (!more)
+                    return;
+                y += height;
+            }
+            continue;
+        }
+        const Laid& laid = LayoutOf(line, inLine);
+        const int row = static_cast<int>(std::clamp<ardelka::RowNo>(inLine - laid.firstRow, 0, laid.layout->lineCount() - 1));
+        const QPointF origin(x, y - laid.layout->lineAt(row).y());
+        if (!f(line, laid, origin))
+            return;
+        y = origin.y() + laid.height;
+    }
+}
