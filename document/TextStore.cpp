@@ -1,12 +1,9 @@
 #include "TextStore.h"
+#include "Simd.h"
 
 #include <algorithm>
 #include <bit>
 #include <stdexcept>
-
-#if defined(__SSE2__) || defined(_M_X64)
-#include <emmintrin.h>
-#endif
 
 namespace ardelka {
 
@@ -83,7 +80,7 @@ bool IndexLineStarts(std::u16string_view text, std::vector<StartIndex::Stored>& 
         ++lineFeeds;
     };
     std::size_t i = 0;
-#if defined(__SSE2__) || defined(_M_X64)
+#ifdef ARDELKA_SSE2
     // 16 units a round; the CRs are counted in eight 16-bit lanes, emptied before they
     // could overflow.
     constexpr std::size_t kRoundsPerCount = 0x7FFF;

@@ -104,10 +104,7 @@ void TMemoView::Undo()
     if (!undo_.CanUndo())
         return;
     const TMemoUndo::Step& step = undo_.Take();
-    const TextPos caret = step.undoneCaret; // read before OnChange may change the history
-    Edit(step.pos, step.pos + static_cast<TextPos>(step.inserted.size()), step.removed, std::nullopt);
-    if (caret >= 0)
-        MoveCaret(caret, false);
+    Replay(step.pos, static_cast<TextPos>(step.inserted.size()), step.removed, step.undoneCaret);
 }
 
 void TMemoView::Redo()
@@ -115,8 +112,13 @@ void TMemoView::Redo()
     if (!undo_.CanRedo())
         return;
     const TMemoUndo::Step& step = undo_.TakeUndone();
-    const TextPos caret = step.redoneCaret; // read before OnChange may change the history
-    Edit(step.pos, step.pos + static_cast<TextPos>(step.removed.size()), step.inserted, std::nullopt);
+    Replay(step.pos, static_cast<TextPos>(step.removed.size()), step.inserted, step.redoneCaret);
+}
+
+void TMemoView::Replay(TextPos pos, TextPos length, std::u16string_view text, TextPos caret)
+{
+    // caret comes by value: OnChange may change the history that the step lives in.
+    Edit(pos, pos + length, text, std::nullopt);
     if (caret >= 0)
         MoveCaret(caret, false);
 }

@@ -211,6 +211,9 @@ private:
     // The selection to the clipboard or the primary selection, and a paste from either.
     void CopyTo(QClipboard::Mode mode);
     void PasteFrom(QClipboard::Mode mode);
+    // Undo and redo: a recorded step's text put back without recording it again, the
+    // caret then at caret (unless negative).
+    void Replay(ardelka::TextPos pos, ardelka::TextPos length, std::u16string_view text, ardelka::TextPos caret);
     // Moves the caret, the anchor with it unless extending.
     void MoveCaret(ardelka::TextPos pos, bool extend);
     ardelka::TextPos NextPosition(ardelka::TextPos pos, bool words) const;
@@ -305,7 +308,8 @@ void TMemoView::ForEachVisibleLine(F&& f) const
             continue;
         }
         const Laid& laid = LayoutOf(line, inLine);
-        const int row = static_cast<int>(std::clamp<ardelka::RowNo>(inLine - laid.firstRow, 0, laid.layout->lineCount() - 1));
+        const int row =
+            static_cast<int>(std::clamp<ardelka::RowNo>(inLine - laid.firstRow, 0, laid.layout->lineCount() - 1));
         const QPointF origin(x, y - laid.layout->lineAt(row).y());
         if (!f(line, laid, origin))
             return;

@@ -45,6 +45,14 @@ void Prepare(Editor& editor, bool wrap)
     editor.show();
 }
 
+// The reference editor and the view prepared alike and shown; false when either did not appear.
+bool PrepareBoth(TReferenceMemo& memo, TMemoView& view, bool wrap)
+{
+    Prepare(memo, wrap);
+    Prepare(view, wrap);
+    return QTest::qWaitForWindowExposed(&memo) && QTest::qWaitForWindowExposed(&view);
+}
+
 // Text without U+2029, which the reference editor alone turns into a line break.
 std::u16string Script(std::mt19937& random, int lines) { return ardelka::tests::RandomEditorText(lines, random); }
 
@@ -107,10 +115,7 @@ void RunScript(bool wrap, unsigned seed, Start kind, int steps)
     SCOPED_TRACE("seed " + std::to_string(seed));
     TReferenceMemo memo;
     TMemoView view;
-    Prepare(memo, wrap);
-    Prepare(view, wrap);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&memo));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    ASSERT_TRUE(PrepareBoth(memo, view, wrap));
     std::mt19937 random(seed);
     std::u16string start = Script(random, 40);
     if (kind == Start::kOneLongLine) {
@@ -227,9 +232,7 @@ TEST_P(MemoViewTest, ScrollRangeAndCaretInViewAsTodaysEditor)
     const bool wrap = GetParam();
     TReferenceMemo memo;
     TMemoView view;
-    Prepare(memo, wrap);
-    Prepare(view, wrap);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    ASSERT_TRUE(PrepareBoth(memo, view, wrap));
     std::u16string text;
     for (int i = 0; i <= 100; ++i)
         text += u"line " + std::u16string(static_cast<std::size_t>(i % 70), u'x') + u"\r\n";
@@ -314,9 +317,7 @@ TEST(MemoViewMenuTest, ContextMenuAsTodaysEditor)
 {
     TReferenceMemo memo;
     TMemoView view;
-    Prepare(memo, true);
-    Prepare(view, true);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    ASSERT_TRUE(PrepareBoth(memo, view, true));
     const auto entries = [](QMenu& menu) {
         std::vector<std::string> seen;
         for (const QAction* action : menu.actions())
@@ -370,10 +371,7 @@ TEST(MemoViewMouseTest, MiddleButtonPastesThePrimarySelectionAsTodaysEditor)
 {
     TReferenceMemo memo;
     TMemoView view;
-    Prepare(memo, false);
-    Prepare(view, false);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&memo));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    ASSERT_TRUE(PrepareBoth(memo, view, false));
     QClipboard* clipboard = QApplication::clipboard();
     view.SetLinesText(u"first\r\nsecond");
     memo.SetLinesText(u"first\r\nsecond");
@@ -417,9 +415,7 @@ TEST(MemoViewInputTest, InputMethodCommitsAsTodaysEditor)
 {
     TReferenceMemo memo;
     TMemoView view;
-    Prepare(memo, false);
-    Prepare(view, false);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    ASSERT_TRUE(PrepareBoth(memo, view, false));
     const auto compose = [](QWidget* editor) {
         QInputMethodEvent direct(QString(), {});
         direct.setCommitString(QStringLiteral("č"));
@@ -451,10 +447,7 @@ TEST(MemoViewMouseTest, DoubleClickSelectsAWordAsTodaysEditor)
 {
     TReferenceMemo memo;
     TMemoView view;
-    Prepare(memo, true);
-    Prepare(view, true);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&memo));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    ASSERT_TRUE(PrepareBoth(memo, view, true));
     const std::u16string line = u"Ardelka; 3.14 kůň-the  (x) a\u00A0b \"quoted\" end.. ";
     const std::u16string text = line + u"\r\n\r\nnext";
     memo.SetLinesText(text);
@@ -523,9 +516,7 @@ TEST(MemoViewUndoTest, RedoAsTodaysEditor)
 {
     TReferenceMemo memo;
     TMemoView view;
-    Prepare(memo, true);
-    Prepare(view, true);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    ASSERT_TRUE(PrepareBoth(memo, view, true));
     const QList<QKeySequence> redoKeys = QKeySequence::keyBindings(QKeySequence::Redo);
     ASSERT_FALSE(redoKeys.isEmpty());
     // A step: keys typed or clicked, or an API call, on both editors.
@@ -593,10 +584,7 @@ TEST(MemoViewInputTest, CompositionShowsAtTheCaretAndStaysOutOfTheText)
 {
     TReferenceMemo memo;
     TMemoView view;
-    Prepare(memo, false);
-    Prepare(view, false);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&memo));
+    ASSERT_TRUE(PrepareBoth(memo, view, false));
     memo.SetLinesText(u"one two\r\nthree");
     view.SetLinesText(u"one two\r\nthree");
     const auto composing = [](const QString& text, int caret, bool underlined) {
@@ -730,10 +718,7 @@ TEST(MemoViewMouseTest, DragAfterADoubleOrTripleClickSelectsWordsOrLinesAsTodays
 {
     TReferenceMemo memo;
     TMemoView view;
-    Prepare(memo, true);
-    Prepare(view, true);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&memo));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    ASSERT_TRUE(PrepareBoth(memo, view, true));
     const std::u16string text = u"first line, with words\r\nthe (second) line-of text\r\n\r\nlast one";
     memo.SetLinesText(text);
     view.SetLinesText(text);
@@ -793,10 +778,7 @@ TEST(MemoViewMouseTest, DragSelectingPastAnEdgeScrollsOnAsTodaysEditor)
 {
     TReferenceMemo memo;
     TMemoView view;
-    Prepare(memo, true);
-    Prepare(view, true);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&memo));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    ASSERT_TRUE(PrepareBoth(memo, view, true));
     std::u16string text;
     for (int i = 0; i < 300; ++i)
         text += u"line " + std::u16string(static_cast<std::size_t>(i % 50), u'x') + u"\r\n";
@@ -860,10 +842,7 @@ TEST(MemoViewDragTest, DropFromElsewhereAsTodaysEditor)
 {
     TReferenceMemo memo;
     TMemoView view;
-    Prepare(memo, true);
-    Prepare(view, true);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&memo));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    ASSERT_TRUE(PrepareBoth(memo, view, true));
     const std::u16string text = u"first line\r\nsecond line";
     // Dragged over and dropped at position at; whether the editor took it.
     const auto drop = [](auto& editor, long long at, const QMimeData& data) {
@@ -910,10 +889,7 @@ TEST(MemoViewDragTest, DragOutOfTheSelectionAsTodaysEditor)
 {
     TReferenceMemo memo;
     TMemoView view;
-    Prepare(memo, true);
-    Prepare(view, true);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&memo));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    ASSERT_TRUE(PrepareBoth(memo, view, true));
     const std::u16string text = u"first line\r\nsecond line";
     memo.SetLinesText(text);
     view.SetLinesText(text);
@@ -1012,10 +988,7 @@ TEST(MemoViewMouseTest, DraggedTextNearAnEdgeAndSelectingPastTheSideScrollAsToda
 {
     TReferenceMemo memo;
     TMemoView view;
-    Prepare(memo, false);
-    Prepare(view, false);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&memo));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    ASSERT_TRUE(PrepareBoth(memo, view, false));
     std::u16string text;
     for (int i = 0; i < 200; ++i)
         text += u"line " + std::u16string(static_cast<std::size_t>(40 + i % 80), u'x') + u"\r\n";
@@ -1269,9 +1242,7 @@ TEST_P(MemoViewLongLineTest, EditsAtTheCutsAsTodaysEditor)
     const LongLine& row = GetParam();
     TReferenceMemo memo;
     TMemoView view;
-    Prepare(memo, false);
-    Prepare(view, false);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    ASSERT_TRUE(PrepareBoth(memo, view, false));
     const std::u16string line = MakeLongLine(row);
     memo.SetLinesText(line);
     view.SetLinesText(line);
