@@ -5,12 +5,14 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <system_error>
@@ -37,6 +39,7 @@ struct FileFault {
 };
 
 std::vector<FileFault> faults;
+std::function<void(FileCall)> hook;
 
 // Files of this size or more are refused.
 std::uint64_t sizeLimit = std::uint64_t{1} << 31;
@@ -44,6 +47,8 @@ std::uint64_t sizeLimit = std::uint64_t{1} << 31;
 // True, with errno set, when an injected fault takes this call.
 bool Faulted(FileCall call)
 {
+    if (hook)
+        hook(call);
     bool taken = false;
     int error = 0;
     for (FileFault& fault : faults) {
@@ -81,6 +86,8 @@ bool ClearFileFault()
     faults.clear();
     return hit;
 }
+
+void SetFileCallHook(std::function<void(FileCall)> callHook) { hook = std::move(callHook); }
 
 void SetFileSizeLimit(std::uint64_t bytes) { sizeLimit = bytes != 0 ? bytes : std::uint64_t{1} << 31; }
 
@@ -283,6 +290,22 @@ std::string Join(const std::string& folder, const std::string& name)
     return folder.back() == '/' ? folder + name : folder + '/' + name;
 }
 
+// In a sticky folder that anyone may write to (the system's temporary folder), the
+// kernel follows a link only when it belongs to the follower or to the folder's owner,
+// so that nobody can plant a link there that turns our write to a file of ours. The
+// links followed here keep to the same rule; 0 when the link may be followed, else
+// the reason it may not.
+int LinkRefusal(const std::string& link, const struct stat& linkStat)
+{
+    struct stat folder {};
+    if (::stat(FolderOf(link).c_str(), &folder) != 0)
+        return errno;
+    const bool shared = (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
+    if (!shared || linkStat.st_uid == ::geteuid() || linkStat.st_uid == folder.st_uid)
+        return 0;
+    return EACCES;
+}
+
 // The path that writing through `path` reaches: symbolic links are followed to
 // their final target, which need not exist yet, so the link itself stays a link.
 std::string FollowLinks(std::u16string_view fileName, std::string path)
@@ -293,6 +316,8 @@ std::string FollowLinks(std::u16string_view fileName, std::string path)
             return path;
         if (hops == kMaxLinkHops)
             ThrowCreateError(fileName, ELOOP);
+        if (const int refusal = LinkRefusal(path, st))
+            ThrowCreateError(fileName, refusal);
         std::vector<char> buffer(static_cast<std::size_t>(std::max<off_t>(st.st_size, 255)) + 1);
         ssize_t n;
         while ((n = ::readlink(path.c_str(), buffer.data(), buffer.size())) == static_cast<ssize_t>(buffer.size()))
@@ -304,22 +329,109 @@ std::string FollowLinks(std::u16string_view fileName, std::string path)
     }
 }
 
+// The start of a side file's name: the target's name cut short enough to leave room
+// for the rest within the longest name a folder takes, at a character boundary so that
+// a backup left behind keeps a readable name.
+std::string SideStem(const std::string& targetName)
+{
+    std::string stem = targetName;
+    if (stem.size() > kSideStemBytes) {
+        std::size_t cut = kSideStemBytes;
+        while (cut > 0 && (static_cast<unsigned char>(stem[cut]) & 0xC0) == 0x80)
+            --cut;
+        stem.resize(cut);
+    }
+    return stem;
+}
+
+// A backup kept in the user's cache folder names the file it belongs to by its
+// identity, since files of one name from many folders meet there.
+std::string IdentityTag(const struct stat& st)
+{
+    return std::to_string(static_cast<unsigned long long>(st.st_dev)) + '-' +
+        std::to_string(static_cast<unsigned long long>(st.st_ino));
+}
+
+// The user's cache folder; empty when the environment names none.
+std::string CacheFolder()
+{
+    if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg != nullptr && xdg[0] == '/')
+        return xdg;
+    if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/')
+        return Join(home, ".cache");
+    return {};
+}
+
+constexpr const char* kCacheBackupParts[] = {"ardelka", "backups"};
+
+// Where backups go when the file's own folder takes no new file: in the user's cache
+// folder, made when missing and readable by the user alone. Empty when there is none.
+std::string BackupFolderInCache()
+{
+    std::string folder = CacheFolder();
+    if (folder.empty())
+        return {};
+    for (const char* part : kCacheBackupParts) {
+        folder = Join(folder, part);
+        if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+            return {};
+    }
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
+        return {};
+    return folder;
+}
+
+// True when name is a side file's: the dot when hidden, stem, a dot, a tag, suffix.
+bool IsSideName(std::string_view name, const std::string& stem, std::string_view suffix, bool hidden)
+{
+    if (hidden) {
+        if (!name.starts_with('.'))
+            return false;
+        name.remove_prefix(1);
+    }
+    if (name.size() != stem.size() + 1 + kSideTagLength + suffix.size() || !name.starts_with(stem) ||
+        name[stem.size()] != '.' || !name.ends_with(suffix))
+        return false;
+    const std::string_view tag = name.substr(stem.size() + 1, kSideTagLength);
+    return std::all_of(tag.begin(), tag.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z'); });
+}
+
+// Adds the regular files of folder whose names fit to found.
+template <class Fits>
+void CollectLeftovers(const std::string& folder, Fits&& fits, std::vector<SaveLeftover>& found)
+{
+    DIR* listing = ::opendir(folder.c_str());
+    if (listing == nullptr)
+        return;
+    while (const dirent* entry = ::readdir(listing)) {
+        const std::string name = entry->d_name;
+        bool newContent = false;
+        if (!fits(name, newContent))
+            continue;
+        const std::string path = Join(folder, name);
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        found.push_back({ExpandFileName(FileNameFromBytes(path)), static_cast<std::uint64_t>(st.st_size),
+                         static_cast<std::int64_t>(st.st_mtime), newContent});
+    }
+    ::closedir(listing);
+}
+
+bool FolderTakesNewFiles(const std::string& folder)
+{
+    return ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+}
+
 // A new file beside the target with a name nobody else uses, removed again
-// unless it is kept: a failed save leaves no trace of it.
+// unless it is kept: a failed save leaves no trace of it. Its name is the stem, a dot,
+// a random tag and the suffix, after a dot when it is hidden.
 class SideFile {
 public:
-    SideFile(std::u16string_view fileName, const std::string& folder, const std::string& targetName, const char* suffix,
+    SideFile(std::u16string_view fileName, const std::string& folder, const std::string& stem, const char* suffix,
              bool hidden, mode_t mode)
     {
-        // Leave room for the prefix, tag and suffix within the longest name a folder takes;
-        // cut at a character boundary so that a backup left behind keeps a readable name.
-        std::string stem = targetName;
-        if (stem.size() > kSideStemBytes) {
-            std::size_t cut = kSideStemBytes;
-            while (cut > 0 && (static_cast<unsigned char>(stem[cut]) & 0xC0) == 0x80)
-                --cut;
-            stem.resize(cut);
-        }
         std::random_device random;
         for (int attempt = 0; attempt < kSideNameAttempts; ++attempt) {
             static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
@@ -409,15 +521,42 @@ bool RestoreFromBackup(const std::string& target, const std::string& backupPath)
     }
 }
 
-// Used where the file must stay the same file (more hard links, an owner we may not
-// give a new file): overwrite it in place, but only after its old content is safe
-// in a backup beside it. When the overwrite fails, the backup is copied back and
-// the file is as it was; only when that fails too does the backup stay, named in
-// the message, as the one copy of the old content.
-void OverwriteInPlace(std::u16string_view fileName, const std::string& target, const std::string& folder,
-                      ByteView preamble, ByteView bytes)
+// The new content: preamble, then bytes, told in steps when progress is given.
+void WriteContent(int fd, ByteView preamble, ByteView bytes, const ProgressFn& progress)
 {
-    SideFile backup(fileName, folder, NameOf(target), ".bak", false, 0600);
+    WriteAll(fd, preamble);
+    if (!progress) {
+        WriteAll(fd, bytes);
+        return;
+    }
+    const std::uint64_t total = bytes.size();
+    for (std::size_t done = 0; done < bytes.size();) {
+        const std::size_t step = std::min<std::size_t>(bytes.size() - done, kProgressStep);
+        WriteAll(fd, bytes.subspan(done, step));
+        done += step;
+        progress(done, total);
+    }
+}
+
+// Used where the file must stay the same file (more hard links, an owner we may not
+// give a new file, attributes we may not carry over, a folder that takes no new file):
+// overwrite it in place, but only after its old content is safe in a backup beside it,
+// or in the user's cache folder when its own folder takes no new file. When the
+// overwrite fails, the backup is copied back and the file is as it was; only when
+// that fails too does the backup stay, named in the message, as the one copy of the
+// old content.
+void OverwriteInPlace(std::u16string_view fileName, const std::string& target, const std::string& folder,
+                      const struct stat& old, ByteView preamble, ByteView bytes, const ProgressFn& progress)
+{
+    std::string backupFolder = folder;
+    std::string stem = SideStem(NameOf(target));
+    if (!FolderTakesNewFiles(folder)) {
+        backupFolder = BackupFolderInCache();
+        if (backupFolder.empty())
+            ThrowCreateError(fileName, EACCES);
+        stem += '.' + IdentityTag(old);
+    }
+    SideFile backup(fileName, backupFolder, stem, ".bak", false, 0600);
     {
         FileDescriptor source(::open(target.c_str(), O_RDONLY | O_CLOEXEC));
         if (!source.valid())
@@ -426,7 +565,7 @@ void OverwriteInPlace(std::u16string_view fileName, const std::string& target, c
     }
     SyncFile(backup.fd());
     backup.Close();
-    if (const int error = SyncFolder(folder))
+    if (const int error = SyncFolder(backupFolder))
         ThrowWriteError(error);
 
     // No O_TRUNC: the new bytes go over the old ones and the length is set at the
@@ -435,8 +574,7 @@ void OverwriteInPlace(std::u16string_view fileName, const std::string& target, c
     if (!out.valid())
         ThrowCreateError(fileName, errno);
     try {
-        WriteAll(out.get(), preamble);
-        WriteAll(out.get(), bytes);
+        WriteContent(out.get(), preamble, bytes, progress);
         SetLength(out.get(), std::uint64_t{preamble.size()} + bytes.size());
         SyncFile(out.get());
         if (const int error = out.Close())
@@ -451,14 +589,89 @@ void OverwriteInPlace(std::u16string_view fileName, const std::string& target, c
     }
 }
 
+// The names of a file's extended attributes; false when they cannot be listed.
+// A file system without attributes has none.
+bool AttributeNames(const std::string& path, int fd, std::vector<std::string>& names)
+{
+    std::vector<char> list;
+    for (;;) {
+        const ssize_t size = fd >= 0 ? ::flistxattr(fd, nullptr, 0) : ::listxattr(path.c_str(), nullptr, 0);
+        if (size < 0)
+            return errno == ENOTSUP;
+        list.resize(static_cast<std::size_t>(size));
+        const ssize_t n =
+            fd >= 0 ? ::flistxattr(fd, list.data(), list.size()) : ::listxattr(path.c_str(), list.data(), list.size());
+        if (n >= 0) {
+            list.resize(static_cast<std::size_t>(n));
+            break;
+        }
+        if (errno != ERANGE) // it grew meanwhile: ask again
+            return false;
+    }
+    names.clear();
+    for (std::size_t at = 0; at < list.size();) {
+        const std::string name(list.data() + at);
+        at += name.size() + 1;
+        if (!name.empty())
+            names.push_back(name);
+    }
+    return true;
+}
+
+bool AttributeValue(const std::string& path, const std::string& name, std::vector<char>& value)
+{
+    for (;;) {
+        const ssize_t size = ::getxattr(path.c_str(), name.c_str(), nullptr, 0);
+        if (size < 0)
+            return false;
+        value.resize(static_cast<std::size_t>(size));
+        const ssize_t n = ::getxattr(path.c_str(), name.c_str(), value.data(), value.size());
+        if (n >= 0) {
+            value.resize(static_cast<std::size_t>(n));
+            return true;
+        }
+        if (errno != ERANGE)
+            return false;
+    }
+}
+
+int SysSetAttribute(int fd, const std::string& name, const std::vector<char>& value)
+{
+    return Faulted(FileCall::SetAttribute) ? -1 : ::fsetxattr(fd, name.c_str(), value.data(), value.size(), 0);
+}
+
+// Gives the new file exactly the extended attributes of the old one, its access control
+// list among them (and none that it inherited from its folder). False when one cannot
+// be read, set or removed: the new file could then grant what the old one did not.
+bool CopyAttributes(const std::string& from, int to)
+{
+    std::vector<std::string> names;
+    std::vector<std::string> own;
+    if (!AttributeNames(from, -1, names) || !AttributeNames({}, to, own))
+        return false;
+    for (const std::string& name : own) {
+        if (std::find(names.begin(), names.end(), name) == names.end() && ::fremovexattr(to, name.c_str()) != 0)
+            return false;
+    }
+    std::vector<char> value;
+    for (const std::string& name : names) {
+        if (!AttributeValue(from, name, value) || SysSetAttribute(to, name, value) != 0)
+            return false;
+    }
+    return true;
+}
+
 // The new content goes to a file of its own and replaces the old one in one
 // rename, so a failure at any point leaves the old file as it was. Returns false,
 // having changed nothing, where the file must be overwritten in place instead.
 bool ReplaceWithNewFile(std::u16string_view fileName, const std::string& target, const std::string& folder,
-                        const struct stat* old, ByteView preamble, ByteView bytes)
+                        const struct stat* old, ByteView preamble, ByteView bytes, const ProgressFn& progress)
 {
+    // A file we may write in a folder we may not: only its content can change.
+    if (old != nullptr && !FolderTakesNewFiles(folder))
+        return false;
     {
-        SideFile temp(fileName, folder, NameOf(target), ".tmp", true, old != nullptr ? 0600 : 0666);
+        SideFile temp(fileName, folder, SideStem(NameOf(target)), ".tmp", true, old != nullptr ? 0600 : 0666);
         if (old != nullptr) {
             struct stat own {};
             if (::fstat(temp.fd(), &own) != 0)
@@ -470,9 +683,11 @@ bool ReplaceWithNewFile(std::u16string_view fileName, const std::string& target,
             // After the owner: a change of owner clears the set-id bits.
             if (::fchmod(temp.fd(), old->st_mode & 07777) != 0)
                 ThrowWriteError(errno);
+            // After the mode: an access control list sets the mode's bits its own way.
+            if (!CopyAttributes(target, temp.fd()))
+                return false;
         }
-        WriteAll(temp.fd(), preamble);
-        WriteAll(temp.fd(), bytes);
+        WriteContent(temp.fd(), preamble, bytes, progress);
         SyncFile(temp.fd());
         temp.Close();
         if (SysRename(temp.path().c_str(), target.c_str()) != 0) {
@@ -649,7 +864,45 @@ Bytes ReadWholeFile(std::u16string_view fileName, const ProgressFn& progress)
     return buffer;
 }
 
-void WriteWholeFile(std::u16string_view fileName, ByteView preamble, ByteView bytes)
+std::vector<SaveLeftover> FindSaveLeftovers(std::u16string_view fileName)
+{
+    std::string target = FileNameToBytes(fileName);
+    if (target.empty())
+        return {};
+    try {
+        target = FollowLinks(fileName, target);
+    } catch (const EStreamError&) {
+        // A link a save would not follow: the save writes nothing, so only the name itself is looked at.
+    }
+    const std::string stem = SideStem(NameOf(target));
+    std::vector<SaveLeftover> found;
+    CollectLeftovers(
+        FolderOf(target),
+        [&stem](const std::string& name, bool& newContent) {
+            newContent = IsSideName(name, stem, ".tmp", true);
+            return newContent || IsSideName(name, stem, ".bak", false);
+        },
+        found);
+    struct stat st {};
+    if (std::string cache = CacheFolder(); !cache.empty() && ::stat(target.c_str(), &st) == 0) {
+        for (const char* part : kCacheBackupParts)
+            cache = Join(cache, part);
+        const std::string cacheStem = stem + '.' + IdentityTag(st);
+        CollectLeftovers(
+            cache,
+            [&cacheStem](const std::string& name, bool& newContent) {
+                newContent = false;
+                return IsSideName(name, cacheStem, ".bak", false);
+            },
+            found);
+    }
+    std::sort(found.begin(), found.end(), [](const SaveLeftover& a, const SaveLeftover& b) {
+        return a.modified != b.modified ? a.modified < b.modified : a.fileName < b.fileName;
+    });
+    return found;
+}
+
+void WriteWholeFile(std::u16string_view fileName, ByteView preamble, ByteView bytes, const ProgressFn& progress)
 {
     const std::string given = FileNameToBytes(fileName);
     if (given.empty())
@@ -681,12 +934,12 @@ void WriteWholeFile(std::u16string_view fileName, ByteView preamble, ByteView by
     const std::string folder = FolderOf(target);
     // Replacing the file would cut it off from its other names.
     if (exists && st.st_nlink > 1) {
-        OverwriteInPlace(fileName, target, folder, preamble, bytes);
+        OverwriteInPlace(fileName, target, folder, st, preamble, bytes, progress);
         return;
     }
 
-    if (!ReplaceWithNewFile(fileName, target, folder, exists ? &st : nullptr, preamble, bytes))
-        OverwriteInPlace(fileName, target, folder, preamble, bytes);
+    if (!ReplaceWithNewFile(fileName, target, folder, exists ? &st : nullptr, preamble, bytes, progress))
+        OverwriteInPlace(fileName, target, folder, st, preamble, bytes, progress);
 }
 
 } // namespace ardelka

@@ -1,8 +1,10 @@
 #pragma once
 // Reading a whole file and writing one without ever losing what was on disk.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "Encoding.h"
 #include "Progress.h"
@@ -28,8 +30,27 @@ Bytes ReadWholeFile(std::u16string_view fileName, const ProgressFn& progress = {
 // EFCreateError ("Cannot create file "%s". %s") or EWriteError
 // ("Stream write error[: reason]"). A file that has to be overwritten in place
 // is put back as it was when that fails; only when even that fails, its old
-// content is left in a backup beside it, and the message names the backup.
-void WriteWholeFile(std::u16string_view fileName, ByteView preamble, ByteView bytes);
+// content is left in a backup beside it, and the message names the backup. A file
+// that is written in place (more hard links, attributes or an owner a new file could
+// not be given, a folder that takes no new file) keeps every name and attribute; its
+// backup goes to the user's cache folder when its own folder takes no new file.
+// Symbolic links are followed as the kernel follows them: in a sticky folder that
+// anyone may write to, only the links of the caller or of the folder's owner.
+// progress, when given, hears (bytes written, size of bytes) in steps of kProgressStep.
+void WriteWholeFile(std::u16string_view fileName, ByteView preamble, ByteView bytes, const ProgressFn& progress = {});
+
+// What an interrupted save may have left of a file: a backup of its old content beside
+// it (or, for a file whose folder takes no new file, in the user's cache folder), or
+// the hidden temporary file of a new content, found by the names a save gives them.
+struct SaveLeftover {
+    std::u16string fileName;   // its full path
+    std::uint64_t size = 0;    // in bytes
+    std::int64_t modified = 0; // seconds since 1970-01-01 UTC
+    bool newContent = false;   // a new content, perhaps cut short; otherwise the old content
+};
+// The left-overs of saves of fileName (links followed as a save follows them), oldest
+// first; empty when there are none or the folder cannot be read.
+std::vector<SaveLeftover> FindSaveLeftovers(std::u16string_view fileName);
 
 // True when both names reach the same file: the same full path, or the same
 // existing file through other names (links included).
@@ -45,7 +66,7 @@ std::u16string ResolveShownFileName(std::u16string_view fileName);
 namespace detail {
 
 // System calls of ReadWholeFile and WriteWholeFile that a test can make fail.
-enum class FileCall { Read, Write, Fsync, Rename, Chown, Truncate };
+enum class FileCall { Read, Write, Fsync, Rename, Chown, Truncate, SetAttribute };
 
 // From now on, the n-th call (counting from 1) of `call` made by the file
 // functions, and the count - 1 calls of it after that, fail with `error` instead
@@ -57,6 +78,11 @@ void InjectFileFault(FileCall call, int n, int error, int count = 1);
 void AddFileFault(FileCall call, int n, int error, int count = 1);
 // Removes the faults; reports whether every one of them was hit.
 bool ClearFileFault();
+
+// Called with each of those calls just before it runs (or fails as injected), on the
+// thread that makes it; an empty function removes it. Lets a test stop a save at a
+// chosen step.
+void SetFileCallHook(std::function<void(FileCall)> hook);
 
 // The size from which files are refused: 2 GiB, or what a test sets (0 sets 2 GiB again).
 void SetFileSizeLimit(std::uint64_t bytes);

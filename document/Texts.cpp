@@ -151,6 +151,50 @@ std::u16string FormatTimeDate(const LocalDateTime& when, std::u16string_view tim
     return text;
 }
 
+namespace {
+
+// Digits in groups of three, parted by a no-break space as Czech writes them.
+std::u16string GroupedNumber(std::uint64_t n)
+{
+    const std::string digits = std::to_string(n);
+    std::u16string text;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0)
+            text += u'\u00A0';
+        text += static_cast<char16_t>(digits[i]);
+    }
+    return text;
+}
+
+std::u16string Number(int n)
+{
+    const std::string digits = std::to_string(n);
+    return std::u16string(digits.begin(), digits.end());
+}
+
+} // namespace
+
+std::u16string SaveLeftoversText(std::u16string_view shownFileName, const std::vector<LeftoverLine>& leftovers)
+{
+    std::u16string text = u"Ukládání souboru „";
+    text += shownFileName;
+    text += u"“ bylo přerušeno a soubor proto nemusí být celý. Vedle něj zůstalo:\n";
+    for (const LeftoverLine& line : leftovers) {
+        text += u"\n• ";
+        text += line.fileName;
+        text += u" (";
+        text += GroupedNumber(line.size);
+        text += u" B, ";
+        text += Number(line.modified.day) + u". " + Number(line.modified.month) + u". " + Number(line.modified.year);
+        text += u' ';
+        text += Number(line.modified.hour) + u':' + TwoDigits(line.modified.minute);
+        text += line.newContent ? u"): nový obsah souboru z ukládání, možná neúplný"
+                                : u"): původní obsah souboru z doby před ukládáním";
+    }
+    text += u"\n\nZkontrolujte obsah souboru dřív, než ho uložíte. Žádný z uvedených souborů nebyl smazán.";
+    return text;
+}
+
 int StrToIntDef(std::u16string_view text, int def)
 {
     // The conversion reads a NUL-terminated string: an embedded NUL ends the text.

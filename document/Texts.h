@@ -4,6 +4,7 @@
 #include <exception>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ardelka {
 
@@ -50,6 +51,19 @@ struct LocalDateTime {
 
 // "hh:nn dd.mm.yyyy" with the locale's time separator in place of ":".
 std::u16string FormatTimeDate(const LocalDateTime& when, std::u16string_view timeSeparator);
+
+// A file an interrupted save left, as the warning names it.
+struct LeftoverLine {
+    std::u16string fileName; // as shown: the full path
+    std::uint64_t size;      // bytes
+    LocalDateTime modified;
+    bool newContent; // the new content of the save, perhaps cut short; otherwise the old content
+};
+
+// The warning a load shows when saves of the file were interrupted: the file's shown
+// name, each left-over with its size and time and what it holds, and that nothing was
+// removed.
+std::u16string SaveLeftoversText(std::u16string_view shownFileName, const std::vector<LeftoverLine>& leftovers);
 
 // The run-time library's integer conversion: blanks, one sign, decimal digits or
 // hex after "$", "x" or "0x"; nothing may follow. Anything else gives def.

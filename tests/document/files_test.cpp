@@ -1,18 +1,25 @@
 #include "Files.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <grp.h>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -65,6 +72,90 @@ std::string MessageOf(const std::function<void()>& action)
     }
     ADD_FAILURE() << "no error raised";
     return {};
+}
+
+// The unprivileged user a child process becomes when the tests run as root.
+constexpr uid_t kNobody = 65534;
+
+// Runs action in a child process as an unprivileged user (as root, the child takes
+// the ids of "nobody"; otherwise it keeps the caller's) and returns what it returned,
+// or why it gave nothing back.
+std::string AsUnprivilegedUser(const std::function<std::string()>& action)
+{
+    int channel[2];
+    if (::pipe(channel) != 0)
+        return "no pipe";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(channel[0]);
+        std::string result;
+        if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
+            result = "cannot become nobody";
+        else
+            result = action();
+        (void)!::write(channel[1], result.data(), result.size());
+        ::_exit(0);
+    }
+    ::close(channel[1]);
+    std::string result;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) > 0;)
+        result.append(buffer, static_cast<std::size_t>(n));
+    ::close(channel[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return result;
+}
+
+// What WriteWholeFile says, or "" when it succeeds.
+std::string SaveMessage(const std::u16string& name, std::string_view content)
+{
+    try {
+        WriteWholeFile(name, {}, B(content));
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return {};
+}
+
+// A POSIX access control list as the kernel stores it in system.posix_acl_access.
+struct AclEntry {
+    std::uint16_t tag;
+    std::uint16_t perm;
+    std::uint32_t id;
+};
+std::string AclValue(std::initializer_list<AclEntry> entries)
+{
+    std::string value;
+    const auto put = [&value](std::uint32_t n, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            value += static_cast<char>((n >> (8 * i)) & 0xFF);
+    };
+    put(2, 4); // the format's version
+    for (const AclEntry& e : entries) {
+        put(e.tag, 2);
+        put(e.perm, 2);
+        put(e.id, 4);
+    }
+    return value;
+}
+constexpr std::uint16_t kAclUserObj = 0x01, kAclUser = 0x02, kAclGroupObj = 0x04, kAclMask = 0x10, kAclOther = 0x20;
+constexpr std::uint32_t kAclNoId = 0xFFFFFFFF;
+
+// Every extended attribute of a file, by name.
+std::map<std::string, std::string> Attributes(const std::string& path)
+{
+    std::map<std::string, std::string> attributes;
+    std::vector<char> names(65536);
+    const ssize_t size = ::listxattr(path.c_str(), names.data(), names.size());
+    for (ssize_t at = 0; size > 0 && at < size;) {
+        const std::string name(names.data() + at);
+        at += static_cast<ssize_t>(name.size()) + 1;
+        std::vector<char> value(65536);
+        const ssize_t n = ::getxattr(path.c_str(), name.c_str(), value.data(), value.size());
+        attributes[name] = n >= 0 ? std::string(value.data(), static_cast<std::size_t>(n)) : "?";
+    }
+    return attributes;
 }
 
 class FilesTest : public ::testing::Test {
@@ -526,6 +617,283 @@ TEST_F(FilesTest, AFullDiskDuringAnOverwriteInPlaceRestoresTheFile)
     WriteWholeFile(U(Path("small/f.txt")), {}, B("short"));
     EXPECT_EQ(Get(Path("small/g.txt")), "short");
     EXPECT_EQ(Listing(Path("small")), (std::vector<std::string>{"f.txt", "g.txt"}));
+}
+
+// ---------------------------------------------------------------------------
+// Symbolic links in shared folders
+
+// In a sticky folder that anyone may write to, a link is followed only when it belongs
+// to the one who saves or to the folder's owner, as the kernel follows links there;
+// elsewhere every link is followed. A link that is not followed writes nothing.
+TEST_F(FilesTest, ALinkInASharedFolderIsFollowedOnlyWhenItsOwnerMayBeTrusted)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "giving a link another owner needs root";
+    constexpr uid_t kFolderOwner = 1234;
+    constexpr uid_t kStranger = 4321;
+    const struct {
+        const char* label;
+        mode_t folderMode;
+        uid_t linkOwner;
+        bool followed;
+    } cases[] = {
+        {"shared folder, my link", 01777, 0, true},
+        {"shared folder, the folder owner's link", 01777, kFolderOwner, true},
+        {"shared folder, a stranger's link", 01777, kStranger, false},
+        {"sticky folder only its owner writes, a stranger's link", 01755, kStranger, true},
+        {"folder anyone writes, not sticky, a stranger's link", 0777, kStranger, true},
+        {"ordinary folder, a stranger's link", 0755, kStranger, true},
+    };
+    fs::create_directory(Path("private"));
+    for (const auto& c : cases) {
+        for (const bool targetExists : {true, false}) {
+            SCOPED_TRACE(testing::Message() << c.label << (targetExists ? ", target exists" : ", no target yet"));
+            fs::remove_all(Path("shared"));
+            fs::remove(Path("private/target.txt"));
+            fs::create_directory(Path("shared"));
+            ASSERT_EQ(::chown(Path("shared").c_str(), kFolderOwner, kFolderOwner), 0);
+            ASSERT_EQ(::chmod(Path("shared").c_str(), c.folderMode), 0);
+            if (targetExists)
+                Put(Path("private/target.txt"), "secret");
+            ASSERT_EQ(::symlink(Path("private/target.txt").c_str(), Path("shared/notes.txt").c_str()), 0);
+            ASSERT_EQ(::lchown(Path("shared/notes.txt").c_str(), c.linkOwner, c.linkOwner), 0);
+
+            const std::string message = SaveMessage(U(Path("shared/notes.txt")), "mine");
+            if (c.followed) {
+                EXPECT_EQ(message, "");
+                EXPECT_EQ(Get(Path("private/target.txt")), "mine");
+            } else {
+                EXPECT_EQ(message, "Cannot create file \"" + Path("shared/notes.txt") + "\". Permission denied");
+                EXPECT_EQ(fs::exists(Path("private/target.txt")), targetExists);
+                if (targetExists) {
+                    EXPECT_EQ(Get(Path("private/target.txt")), "secret");
+                }
+            }
+            EXPECT_TRUE(S_ISLNK(Stat(Path("shared/notes.txt")).st_mode));
+            EXPECT_EQ(Listing(Path("shared")), std::vector<std::string>{"notes.txt"});
+            EXPECT_EQ(
+                Listing(Path("private")),
+                (c.followed || targetExists ? std::vector<std::string>{"target.txt"} : std::vector<std::string>{}));
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Extended attributes and access control lists
+
+// The new file gets exactly the old one's attributes: its access control list, its
+// user attributes, and none that it would inherit from its folder. Where one cannot be
+// set, the file is written in place instead, which keeps them all.
+TEST_F(FilesTest, AReplacedFileKeepsItsAttributesAndAccessControlList)
+{
+    // rw- for the owner, nothing for "nobody", r-- for the rest: nobody may not read it.
+    const std::string acl = AclValue({{kAclUserObj, 6, kAclNoId},
+                                      {kAclUser, 0, kNobody},
+                                      {kAclGroupObj, 4, kAclNoId},
+                                      {kAclMask, 4, kAclNoId},
+                                      {kAclOther, 4, kAclNoId}});
+    // The folder hands every new file an entry that lets nobody write.
+    const std::string folderDefault = AclValue({{kAclUserObj, 7, kAclNoId},
+                                                {kAclUser, 7, kNobody},
+                                                {kAclGroupObj, 5, kAclNoId},
+                                                {kAclMask, 7, kAclNoId},
+                                                {kAclOther, 5, kAclNoId}});
+    const struct {
+        const char* label;
+        std::map<std::string, std::string> attributes;
+        bool settingFails;
+    } cases[] = {
+        {"an access control list", {{"system.posix_acl_access", acl}}, false},
+        {"a user attribute", {{"user.origin", "scanner 7"}}, false},
+        {"both", {{"system.posix_acl_access", acl}, {"user.origin", "x"}}, false},
+        {"none", {}, false},
+        {"an attribute that cannot be set", {{"system.posix_acl_access", acl}, {"user.origin", "x"}}, true},
+    };
+    fs::create_directory(Path("folder"));
+    if (::setxattr(Path("folder").c_str(), "system.posix_acl_default", folderDefault.data(), folderDefault.size(), 0) !=
+        0)
+        GTEST_SKIP() << "this file system takes no access control lists (" << std::strerror(errno) << ")";
+    const std::string file = Path("folder/f.txt");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        fs::remove(file);
+        Put(file, "old");
+        ASSERT_EQ(::removexattr(file.c_str(), "system.posix_acl_access"), 0) << "inherited from the folder";
+        ASSERT_EQ(::chmod(file.c_str(), 0644), 0);
+        for (const auto& [name, value] : c.attributes)
+            ASSERT_EQ(::setxattr(file.c_str(), name.c_str(), value.data(), value.size(), 0), 0) << name;
+        const auto before = Attributes(file);
+        const mode_t mode = Stat(file).st_mode;
+        const ino_t inode = Stat(file).st_ino;
+        if (c.settingFails)
+            detail::InjectFileFault(FileCall::SetAttribute, 2, EPERM);
+        WriteWholeFile(U(file), {}, B("new"));
+        EXPECT_EQ(detail::ClearFileFault(), c.settingFails);
+        EXPECT_EQ(Get(file), "new");
+        EXPECT_EQ(Attributes(file), before);
+        EXPECT_EQ(Stat(file).st_mode, mode);
+        EXPECT_EQ(Stat(file).st_ino == inode, c.settingFails) << "replaced unless an attribute could not be set";
+        EXPECT_EQ(Listing(Path("folder")), std::vector<std::string>{"f.txt"});
+    }
+}
+
+// ---------------------------------------------------------------------------
+// A writable file in a folder that takes no new file
+
+// An unprivileged user may write the file but not create the temporary file beside
+// it: the file is written in place, its backup kept in the user's cache folder for as
+// long as the write lasts, and put back from there when the write fails.
+TEST_F(FilesTest, AWritableFileInAFolderThatTakesNoNewFileIsWrittenInPlace)
+{
+    ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);
+    fs::create_directory(Path("ro"));
+    fs::create_directory(Path("cache"));
+    Put(Path("ro/f.txt"), "old content");
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(Path("ro/f.txt").c_str(), kNobody, kNobody), 0);
+        ASSERT_EQ(::chown(Path("cache").c_str(), kNobody, kNobody), 0);
+    }
+    ASSERT_EQ(::chmod(Path("ro").c_str(), 0555), 0);
+    const ino_t inode = Stat(Path("ro/f.txt")).st_ino;
+    const std::string cache = Path("cache");
+    const std::u16string file = U(Path("ro/f.txt"));
+
+    const std::string written = AsUnprivilegedUser([&] {
+        ::setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+        return SaveMessage(file, "new");
+    });
+    EXPECT_EQ(written, "");
+    EXPECT_EQ(Get(Path("ro/f.txt")), "new");
+    EXPECT_EQ(Stat(Path("ro/f.txt")).st_ino, inode);
+    EXPECT_EQ(Listing(Path("ro")), std::vector<std::string>{"f.txt"});
+    EXPECT_TRUE(Listing(Path("cache/ardelka/backups")).empty()) << "the backup goes once the file is written";
+
+    const std::string failed = AsUnprivilegedUser([&] {
+        ::setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+        detail::InjectFileFault(FileCall::Write, 2, ENOSPC); // the backup's write, then the new content's
+        return SaveMessage(file, "newer content");
+    });
+    EXPECT_EQ(failed, "Stream write error: No space left on device");
+    EXPECT_EQ(Get(Path("ro/f.txt")), "new");
+    EXPECT_TRUE(Listing(Path("cache/ardelka/backups")).empty());
+
+    // Nowhere to keep a backup: nothing is written.
+    const std::string nowhere = AsUnprivilegedUser([&] {
+        ::unsetenv("XDG_CACHE_HOME");
+        ::unsetenv("HOME");
+        return SaveMessage(file, "lost");
+    });
+    EXPECT_EQ(nowhere, "Cannot create file \"" + Path("ro/f.txt") + "\". Permission denied");
+    EXPECT_EQ(Get(Path("ro/f.txt")), "new");
+}
+
+// ---------------------------------------------------------------------------
+// What interrupted saves leave
+
+TEST_F(FilesTest, FindsWhatInterruptedSavesLeftBesideAFile)
+{
+    fs::create_directory(Path("cache"));
+    ::setenv("XDG_CACHE_HOME", Path("cache").c_str(), 1);
+    Put(Path("notes.txt"), "mixed");
+    const struct stat st = Stat(Path("notes.txt"));
+    const std::string identity = std::to_string(st.st_dev) + "-" + std::to_string(st.st_ino);
+    fs::create_directories(Path("cache/ardelka/backups"));
+    const struct {
+        std::string name;
+        std::string content;
+        long long time;
+    } files[] = {
+        {"notes.txt.k3j2h1g0.bak", "old whole", 1000},
+        {".notes.txt.a8d7f6e5.tmp", "new", 3000},
+        {"cache/ardelka/backups/notes.txt." + identity + ".zz00zz00.bak", "old in the cache", 2000},
+        // Not ours, or not of this file:
+        {"notes.txt.abc.bak", "short tag", 0},
+        {"notes.txt.ABCD1234.bak", "capitals", 0},
+        {"notes.txt.abcd1234.bak.x", "more after", 0},
+        {"notes.txt.abcd1234.tmp", "a temporary file that is not hidden", 0},
+        {"other.txt.abcd1234.bak", "another file's", 0},
+        {"cache/ardelka/backups/notes.txt.1-2.zz00zz00.bak", "another file of that name", 0},
+    };
+    for (const auto& f : files) {
+        Put(Path(f.name), f.content);
+        const struct timespec times[2] = {{f.time, 0}, {f.time, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, Path(f.name).c_str(), times, 0), 0);
+    }
+    fs::create_directory(Path("notes.txt.dir00000.bak")); // a folder is no left-over
+
+    const std::vector<SaveLeftover> found = FindSaveLeftovers(u"notes.txt");
+    ::unsetenv("XDG_CACHE_HOME");
+    ASSERT_EQ(found.size(), 3u);
+    const struct {
+        std::string path;
+        std::uint64_t size;
+        long long time;
+        bool newContent;
+    } expected[] = {
+        {Path("notes.txt.k3j2h1g0.bak"), 9, 1000, false},
+        {Path("cache/ardelka/backups/notes.txt." + identity + ".zz00zz00.bak"), 16, 2000, false},
+        {Path(".notes.txt.a8d7f6e5.tmp"), 3, 3000, true},
+    };
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        EXPECT_EQ(ToUtf8(found[i].fileName), expected[i].path);
+        EXPECT_EQ(found[i].size, expected[i].size) << expected[i].path;
+        EXPECT_EQ(found[i].modified, expected[i].time) << expected[i].path;
+        EXPECT_EQ(found[i].newContent, expected[i].newContent) << expected[i].path;
+    }
+    EXPECT_TRUE(FindSaveLeftovers(u"other-name.txt").empty());
+}
+
+// A save killed for real at each dangerous step: what it leaves beside the file is
+// found, and holds what the warning will say it holds.
+TEST_F(FilesTest, ASaveKilledHalfWayLeavesWhatTheNextLoadFinds)
+{
+    std::string old;
+    for (int i = 0; old.size() < 64 * 1024; ++i)
+        old += "old line " + std::to_string(i) + "\r\n";
+    const std::string fresh = "new, shorter content\r\n";
+    const struct {
+        const char* label;
+        bool hardLinked;
+        FileCall killedAt;
+        std::string file;     // the file's bytes afterwards
+        std::string leftover; // the left-over's bytes
+        bool newContent;
+    } cases[] = {
+        // Overwritten in place, killed before its length is set: new bytes over the old ones.
+        {"in place, before the length", true, FileCall::Truncate, fresh + old.substr(fresh.size()), old, false},
+        // Replaced, killed before the rename: the one complete new copy is the temporary file.
+        {"replaced, before the rename", false, FileCall::Rename, old, fresh, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        for (const auto& name : Listing())
+            fs::remove(Path(name));
+        Put(Path("a.txt"), old);
+        if (c.hardLinked) {
+            ASSERT_EQ(::link(Path("a.txt").c_str(), Path("b.txt").c_str()), 0);
+        }
+        const pid_t child = ::fork();
+        if (child == 0) {
+            const FileCall killedAt = c.killedAt;
+            detail::SetFileCallHook([killedAt](FileCall call) {
+                if (call == killedAt)
+                    ::raise(SIGKILL);
+            });
+            try {
+                WriteWholeFile(U(Path("a.txt")), {}, B(fresh));
+            } catch (...) {}
+            ::_exit(0); // not killed: the parent sees a normal exit
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the child was not killed";
+        EXPECT_EQ(Get(Path("a.txt")), c.file);
+        const std::vector<SaveLeftover> found = FindSaveLeftovers(U(Path("a.txt")));
+        ASSERT_EQ(found.size(), 1u);
+        EXPECT_EQ(Get(ToUtf8(found[0].fileName)), c.leftover);
+        EXPECT_EQ(found[0].size, c.leftover.size());
+        EXPECT_EQ(found[0].newContent, c.newContent);
+    }
 }
 
 // ---------------------------------------------------------------------------

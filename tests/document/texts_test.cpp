@@ -157,6 +157,24 @@ TEST(FormatTimeDate, TwoDigitFieldsAndTheLocaleSeparator)
     EXPECT_EQ(FormatTimeDate({987, 1, 1, 0, 0}, u":"), u"00:00 01.01.0987");
 }
 
+TEST(SaveLeftoversText, NamesEachFileWithItsSizeTimeAndContent)
+{
+    const std::vector<LeftoverLine> leftovers = {
+        {u"/home/eva/notes.txt.k3j2h1g0.bak", 52428800, {2026, 12, 5, 9, 7}, false},
+        {u"/home/eva/.notes.txt.a8d7f6e5.tmp", 999, {2026, 12, 15, 15, 41}, true},
+        {u"/home/eva/.cache/ardelka/backups/notes.txt.2049-77.zz00zz00.bak", 1000, {1999, 1, 31, 0, 0}, false},
+    };
+    EXPECT_EQ(SaveLeftoversText(u"notes.txt", leftovers),
+              u"Ukládání souboru „notes.txt“ bylo přerušeno a soubor proto nemusí být celý. Vedle něj zůstalo:\n"
+              u"\n• /home/eva/notes.txt.k3j2h1g0.bak (52\u00A0428\u00A0800 B, 5. 12. 2026 9:07): původní obsah "
+              u"souboru z doby před ukládáním"
+              u"\n• /home/eva/.notes.txt.a8d7f6e5.tmp (999 B, 15. 12. 2026 15:41): nový obsah souboru z ukládání, "
+              u"možná neúplný"
+              u"\n• /home/eva/.cache/ardelka/backups/notes.txt.2049-77.zz00zz00.bak (1\u00A0000 B, 31. 1. 1999 0:00): "
+              u"původní obsah souboru z doby před ukládáním"
+              u"\n\nZkontrolujte obsah souboru dřív, než ho uložíte. Žádný z uvedených souborů nebyl smazán.");
+}
+
 TEST(StrToIntDef, RunTimeLibraryConversion)
 {
     constexpr int def = -1;
