@@ -43,10 +43,11 @@ LoadedText LoadTextFile(std::u16string_view fileName, DetectedEncoding* detected
             progress(done, 2 * size);
     };
     {
-        Bytes buffer = ReadWholeFile(fileName, !progress ? ProgressFn() : [&](std::uint64_t done, std::uint64_t total) {
-            size = total;
-            tell(done);
-        });
+        Bytes buffer = ReadWholeFile(
+            fileName, !progress ? ProgressFn() : [&](std::uint64_t done, std::uint64_t total) {
+                size = total;
+                tell(done);
+            });
         size = buffer.size(); // a file that reported no size and still had content
         const DetectedEncoding found = DetectEncoding(buffer);
         if (detected != nullptr)
@@ -62,14 +63,15 @@ LoadedText LoadTextFile(std::u16string_view fileName, DetectedEncoding* detected
         // The bytes go before the editor's text is built, so that a large file is
         // never held more than once besides its text.
     }
-    bool cutAtNul = false;
-    MakeEditorText(loaded.text, &cutAtNul);
-    loaded.dropped = loaded.dropped || cutAtNul;
+    MakeEditorText(loaded.text, &loaded.cutAtNul);
+    loaded.dropped = loaded.dropped || loaded.cutAtNul;
     tell(2 * size);
     return loaded;
 }
 
 namespace {
+
+constexpr std::size_t kMostBytesPerUnit = 3;
 
 bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 bool IsLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
@@ -126,16 +128,33 @@ void Save(std::u16string_view fileName, Walk&& walk, std::uint64_t units, const 
     if (encoding == TEncoding::UTF8() && !hasBOM)
         encoding = &withoutMark;
     tell(0);
+    // Room for the most any encoding makes of a unit (three bytes of UTF-8): address
+    // space only, so that the bytes never move while the pages they do not fill stay untouched.
     Bytes bytes;
-    ForEachEncodablePiece(walk, [&](std::u16string_view piece) {
-        Bytes encoded = encoding->GetBytes(piece);
-        if (bytes.empty())
-            bytes = std::move(encoded);
-        else
-            bytes.insert(bytes.end(), encoded.begin(), encoded.end());
+    bytes.reserve(static_cast<std::size_t>(units) * kMostBytesPerUnit);
+    std::uint64_t encoded = 0;
+    // Pieces cut into steps, so that the encoding of a text loaded whole tells how far it has come.
+    const auto inSteps = [&walk](auto&& f) {
+        walk([&f](std::u16string_view piece) {
+            while (piece.size() > kProgressStep) {
+                f(piece.substr(0, kProgressStep));
+                piece.remove_prefix(kProgressStep);
+            }
+            if (!piece.empty())
+                f(piece);
+        });
+    };
+    ForEachEncodablePiece(inSteps, [&](std::u16string_view piece) {
+        const Bytes more = encoding->GetBytes(piece);
+        bytes.insert(bytes.end(), more.begin(), more.end());
+        encoded += piece.size();
+        tell(encoded);
     });
     tell(units);
-    WriteWholeFile(fileName, encoding->GetPreamble(), bytes);
+    const ProgressFn written = !progress ? ProgressFn() : [&](std::uint64_t done, std::uint64_t total) {
+        tell(units + (total == 0 ? units : units * done / total));
+    };
+    WriteWholeFile(fileName, encoding->GetPreamble(), bytes, written);
     tell(2 * units);
 }
 
@@ -147,6 +166,11 @@ auto Whole(std::u16string_view text)
 auto PiecesOf(const TextStore& text)
 {
     return [&text](auto&& f) { text.ForEachPiece(0, text.Length(), f); };
+}
+
+auto PiecesOf(const TextSnapshot& text)
+{
+    return [&text](auto&& f) { text.ForEachPiece(f); };
 }
 
 } // namespace
@@ -167,7 +191,7 @@ void SaveTextFile(std::u16string_view fileName, std::u16string_view text, const 
     Save(fileName, Whole(text), text.size(), encoding, hasBOM, progress);
 }
 
-void SaveTextFile(std::u16string_view fileName, const TextStore& text, const TEncoding* encoding, bool hasBOM,
+void SaveTextFile(std::u16string_view fileName, const TextSnapshot& text, const TEncoding* encoding, bool hasBOM,
                   const ProgressFn& progress)
 {
     Save(fileName, PiecesOf(text), static_cast<std::uint64_t>(text.Length()), encoding, hasBOM, progress);

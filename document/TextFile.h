@@ -8,6 +8,7 @@
 #include "Detection.h"
 #include "Encoding.h"
 #include "Progress.h"
+#include "TextSnapshot.h"
 #include "TextStore.h"
 
 namespace ardelka {
@@ -19,6 +20,8 @@ struct LoadedText {
     // Characters the editor cannot hold were left out: the rest of a line after a
     // NUL, the odd last byte of UTF-16.
     bool dropped = false;
+    // Among them the rest of a line after a NUL.
+    bool cutAtNul = false;
 };
 
 // Loads a whole file. Throws the errors of ReadWholeFile, and EEncodingError when
@@ -42,11 +45,12 @@ bool SaveReplacesCharacters(const TEncoding* encoding, const TextStore& text);
 // hasBOM is true: Save keeps the file's own, Save As always writes it. The other
 // encodings write their own mark, if they have one, whatever hasBOM says. progress,
 // when given, hears the save in units of the text, twice over: the encoding up to
-// the text's length, the write up to twice that.
+// the text's length, the write up to twice that, each in steps.
 void SaveTextFile(std::u16string_view fileName, std::u16string_view text, const TEncoding* encoding, bool hasBOM,
                   const ProgressFn& progress = {});
-// The same for the editor's text, encoded piece by piece: the text is not copied first.
-void SaveTextFile(std::u16string_view fileName, const TextStore& text, const TEncoding* encoding, bool hasBOM,
+// The same for a snapshot of the editor's text, encoded piece by piece: the text is
+// not copied first, and edits made meanwhile do not reach what is written.
+void SaveTextFile(std::u16string_view fileName, const TextSnapshot& text, const TEncoding* encoding, bool hasBOM,
                   const ProgressFn& progress = {});
 
 } // namespace ardelka

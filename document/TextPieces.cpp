@@ -55,13 +55,31 @@ void TextPieces::JoinWithPrevious(long long index)
     starts_.Grow(index - 1, length);
 }
 
+TextSnapshot TextPieces::Snapshot(TextPos from, TextPos to) const
+{
+    from = std::clamp<TextPos>(from, 0, Length());
+    to = std::clamp<TextPos>(to, from, Length());
+    std::vector<std::u16string_view> runs;
+    ForEachRun(from, to, [&runs](std::u16string_view run) { runs.push_back(run); });
+    return TextSnapshot(std::move(runs), loaded_, added_, to - from);
+}
+
+std::u16string& TextPieces::Added()
+{
+    // Shared with a snapshot: the snapshot keeps the old units, the store goes on with a copy.
+    if (added_.use_count() > 1)
+        added_ = std::make_shared<std::u16string>(*added_);
+    return *added_;
+}
+
 void TextPieces::Insert(TextPos pos, std::u16string_view text)
 {
     if (text.empty())
         return;
     pos = std::clamp<TextPos>(pos, 0, Length());
-    const std::size_t offset = added_.size();
-    added_.append(text);
+    std::u16string& added = Added();
+    const std::size_t offset = added.size();
+    added.append(text);
     const auto length = static_cast<TextPos>(text.size());
     // Typing: the piece that ends at pos and at the end of the added units grows.
     if (pos > 0) {
@@ -93,8 +111,8 @@ void TextPieces::Erase(TextPos from, TextPos to)
         // Units deleted from the end of the added ones are dropped, so that typing on
         // after a Backspace grows the same piece again.
         const Piece& piece = pieces_.At(static_cast<std::size_t>(index));
-        if (piece.added && piece.offset + static_cast<std::size_t>(starts_.Length(index)) == added_.size())
-            added_.resize(piece.offset);
+        if (piece.added && piece.offset + static_cast<std::size_t>(starts_.Length(index)) == added_->size())
+            Added().resize(piece.offset);
         RemovePiece(index);
     }
     JoinWithPrevious(index);
@@ -103,17 +121,18 @@ void TextPieces::Erase(TextPos from, TextPos to)
 void TextPieces::TakeOver(std::u16string&& text)
 {
     Clear();
-    loaded_.swap(text);
-    if (loaded_.empty())
+    loaded_ = std::make_shared<std::u16string>(std::move(text));
+    text.clear(); // left empty whatever the move left in it
+    if (loaded_->empty())
         return;
     pieces_.TakeOver(std::vector<Piece>{Piece{0, false}});
-    starts_.Assign({0, static_cast<StartIndex::Stored>(loaded_.size())});
+    starts_.Assign({0, static_cast<StartIndex::Stored>(loaded_->size())});
 }
 
 void TextPieces::Clear()
 {
-    loaded_ = std::u16string();
-    added_ = std::u16string();
+    loaded_ = std::make_shared<std::u16string>();
+    added_ = std::make_shared<std::u16string>();
     pieces_.Clear();
     starts_.Clear();
 }
@@ -133,7 +152,7 @@ std::string TextPieces::Check() const
         const auto length = static_cast<std::size_t>(starts_.Length(i));
         if (length == 0)
             return "piece " + std::to_string(i) + " is empty";
-        if (piece.offset + length > (piece.added ? added_.size() : loaded_.size()))
+        if (piece.offset + length > (piece.added ? added_->size() : loaded_->size()))
             return "piece " + std::to_string(i) + " reaches past its buffer";
         if (piece.added)
             addedRanges.emplace_back(piece.offset, piece.offset + length);

@@ -8,6 +8,7 @@
 //
 // It knows nothing of lines; TextStore keeps them.
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "GapBuffer.h"
 #include "StartIndex.h"
 #include "TextPositions.h"
+#include "TextSnapshot.h"
 
 namespace ardelka {
 
@@ -42,6 +44,9 @@ public:
         }
     }
 
+    // The units [from, to), clamped to the text, as they stand now (TextSnapshot).
+    TextSnapshot Snapshot(TextPos from, TextPos to) const;
+
     // Inserts text before pos, clamped to [0, Length()].
     void Insert(TextPos pos, std::u16string_view text);
     // Removes the units [from, to), clamped to the text.
@@ -63,8 +68,10 @@ private:
 
     const char16_t* Data(const Piece& piece) const
     {
-        return (piece.added ? added_.data() : loaded_.data()) + piece.offset;
+        return (piece.added ? added_->data() : loaded_->data()) + piece.offset;
     }
+    // The added units, to be changed: first copied when a snapshot shares them.
+    std::u16string& Added();
     // Cuts the piece that holds pos so that a piece starts at pos.
     void Split(TextPos pos);
     // Enters a piece of length units as piece index, starting at pos == Start(index).
@@ -74,9 +81,10 @@ private:
     void JoinWithPrevious(long long index);
 
     // Invariants: pieces_ and starts_ have one entry per piece; no piece is empty; every
-    // piece lies inside its buffer, and no two pieces share a unit of added_.
-    std::u16string loaded_;
-    std::u16string added_;
+    // piece lies inside its buffer, and no two pieces share a unit of added_. The loaded
+    // units never change once taken over; the added ones only through Added().
+    std::shared_ptr<std::u16string> loaded_;
+    std::shared_ptr<std::u16string> added_;
     GapBuffer<std::vector<Piece>> pieces_;
     // Piece i covers the text positions [starts_.Start(i), starts_.Start(i + 1)).
     StartIndex starts_;

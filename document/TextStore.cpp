@@ -179,6 +179,7 @@ TextPos TextStore::Insert(TextPos pos, std::u16string_view text)
         throw std::length_error("text too long for the editor");
 
     const LineNo line = LineFromPosition(pos);
+    ++revision_;
     text_.Insert(pos, text);
     lines_.Grow(line, static_cast<TextPos>(text.size()));
     LineNo next = line + 1;
@@ -203,6 +204,7 @@ TextPos TextStore::Delete(TextPos pos, TextPos length)
     for (LineNo i = 0; i < breaks; ++i)
         lines_.RemoveStart(line + 1);
     lines_.Grow(line, from - to);
+    ++revision_;
     text_.Erase(from, to);
     return to - from;
 }
@@ -234,12 +236,14 @@ void TextStore::TakeOver(std::u16string&& text)
         IndexLineStarts(taken, starts);
     }
     starts.push_back(static_cast<StartIndex::Stored>(taken.size()));
+    ++revision_;
     text_.TakeOver(std::move(taken));
     lines_.Assign(std::move(starts));
 }
 
 void TextStore::Clear()
 {
+    ++revision_;
     text_.Clear();
     lines_.Assign(std::vector<StartIndex::Stored>(2, 0));
 }

@@ -50,6 +50,17 @@ public:
         text_.ForEachRun(from, to, f);
     }
 
+    // The range, clamped to the text, as it stands now: later edits do not reach it.
+    TextSnapshot Snapshot(TextPos pos, TextPos length) const
+    {
+        const auto [from, to] = Clamped(pos, length);
+        return text_.Snapshot(from, to);
+    }
+    TextSnapshot Snapshot() const { return text_.Snapshot(0, Length()); }
+
+    // Rises with every change of the text, so that equal revisions mean the same text.
+    unsigned long long Revision() const { return revision_; }
+
     LineNo LineCount() const { return lines_.Pieces(); }
     // Where a line starts; line is clamped to [0, LineCount()], LineCount() giving Length().
     TextPos LineStart(LineNo line) const { return lines_.Start(line); }
@@ -88,6 +99,7 @@ private:
     std::pair<TextPos, TextPos> Clamped(TextPos pos, TextPos length) const;
 
     TextPieces text_;
+    unsigned long long revision_ = 0;
     // Line l is piece l: it starts at 0 or after an LF; Total() == Length().
     StartIndex lines_;
 };

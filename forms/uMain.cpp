@@ -6,8 +6,10 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QMenuBar>
+#include <QScopeGuard>
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 #include "Application.h"
 #include "Bitmaps.h"
@@ -276,27 +278,62 @@ void TfrmMain::OpenDocument(const QString& name)
 void TfrmMain::LoadFile(const QString& AFileName)
 {
     WaitCursor wait;
-    // Gone before an error box or the window shows.
-    TProgressDisplay progress(App().Title(), ProgressText(QStringLiteral("Otevírání souboru %1…"), AFileName));
+    // Gone before a warning, an error box or the window shows.
+    std::optional<TProgressDisplay> progress(std::in_place, App().Title(),
+                                             ProgressText(QStringLiteral("Otevírání souboru %1…"), AFileName));
     std::exception_ptr failure;
     DetectedEncoding detected{nullptr, false}; // stays unset while the file cannot be read
+    LoadedText loaded;
+    std::vector<SaveLeftover> leftovers;
     try {
-        LoadedText loaded;
-        // Read and decoded beside the window, which stays painted; filled into the editor here.
+        // Read and decoded beside the window, which stays painted; filled into the editor
+        // here. Meanwhile nothing may edit the text that the file is about to replace.
         const std::u16string name = ToU16(AFileName);
-        progress.Run(0, 0.8, [&](const ProgressFn& report) { loaded = LoadTextFile(name, &detected, report); });
-        TakeEncoding(detected);
-        ShowLoadedText(std::move(loaded.text));
-        progress.Step(1);
-        FDroppedFrom = loaded.dropped ? AFileName : QString();
+        Memo1->SetReadOnly(true);
+        const auto editable = qScopeGuard([this] { Memo1->SetReadOnly(false); });
+        progress->Run(0, 0.8, [&](const ProgressFn& report) {
+            leftovers = FindSaveLeftovers(name);
+            loaded = LoadTextFile(name, &detected, report);
+        });
     } catch (...) {
         failure = std::current_exception();
-        // A file that was read but not decoded is still taken for what it was detected as.
-        TakeEncoding(detected);
     }
+    if (!leftovers.empty()) {
+        progress.reset();
+        WarnOfSaveLeftovers(AFileName, leftovers);
+    }
+    // A file that was read but not decoded is still taken for what it was detected as.
+    TakeEncoding(detected);
+    if (!failure) {
+        try {
+            ShowLoadedText(std::move(loaded.text));
+            if (progress)
+                progress->Step(1);
+            FDroppedFrom = loaded.dropped ? AFileName : QString();
+            FDroppedNul = loaded.cutAtNul;
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
+    progress.reset();
     UpdateStatusBar();
     if (failure)
         std::rethrow_exception(failure);
+}
+
+void TfrmMain::WarnOfSaveLeftovers(const QString& fileName, const std::vector<SaveLeftover>& leftovers)
+{
+    std::vector<LeftoverLine> lines;
+    for (const SaveLeftover& leftover : leftovers) {
+        const QDateTime when = QDateTime::fromSecsSinceEpoch(leftover.modified).toLocalTime();
+        lines.push_back({ShownText(leftover.fileName), leftover.size,
+                         LocalDateTime{when.date().year(), when.date().month(), when.date().day(), when.time().hour(),
+                                       when.time().minute()},
+                         leftover.newContent});
+    }
+    const std::u16string shownName = ShownText(ToU16(QFileInfo(fileName).fileName()));
+    App().Dialogs().MessageBox(this, App().Title(), ToQString(SaveLeftoversText(shownName, lines)), TMsgIcon::Warning,
+                               TMsgButtons::Ok);
 }
 
 void TfrmMain::TakeEncoding(const DetectedEncoding& detected)
@@ -336,22 +373,30 @@ bool TfrmMain::OntoDroppedFile(const QString& fileName) const
 
 bool TfrmMain::ConfirmDroppedLoss()
 {
-    return App().Dialogs().MessageBox(
-               this, App().Title(),
-               QStringLiteral("Soubor obsahoval znaky, které editor nedokáže zobrazit, a ty byly při otevření "
-                              "vynechány. Uložením budou ze souboru odstraněny. Chcete přesto uložit?"),
-               TMsgIcon::Warning, TMsgButtons::YesNo) == TModalResult::Yes;
+    // A NUL takes the rest of its line with it: say so, not only that characters went.
+    const QString text = FDroppedNul
+        ? QStringLiteral("Soubor obsahoval znaky NUL. Text za nimi až do konce řádku nebyl při otevření načten "
+                         "a uložením bude ze souboru odstraněn. Chcete přesto uložit?")
+        : QStringLiteral("Soubor obsahoval znaky, které editor nedokáže zobrazit, a ty byly při otevření "
+                         "vynechány. Uložením budou ze souboru odstraněny. Chcete přesto uložit?");
+    return App().Dialogs().MessageBox(this, App().Title(), text, TMsgIcon::Warning, TMsgButtons::YesNo) ==
+        TModalResult::Yes;
 }
 
-void TfrmMain::SaveToFile(const QString& fileName, bool hasBOM)
+bool TfrmMain::SaveToFile(const QString& fileName, bool hasBOM)
 {
     WaitCursor wait;
     TProgressDisplay progress(App().Title(), ProgressText(QStringLiteral("Ukládání souboru %1…"), fileName));
     const std::u16string name = ToU16(fileName);
     const TEncoding* encoding = FEncoding;
-    // The editor's text is read in place, piece by piece; no input reaches the editor meanwhile.
-    const TextStore& text = Memo1->Store();
+    // The text as it stands now, read in place piece by piece. No input reaches the editor
+    // meanwhile, but a screen reader may still edit it: such an edit goes to the editor,
+    // not into this file.
+    const TextStore& store = Memo1->Store();
+    const unsigned long long revision = store.Revision();
+    const TextSnapshot text = store.Snapshot();
     progress.Run(0, 1, [&](const ProgressFn& report) { SaveTextFile(name, text, encoding, hasBOM, report); });
+    return store.Revision() == revision;
 }
 
 void TfrmMain::FileSaveExecute()
@@ -362,10 +407,12 @@ void TfrmMain::FileSaveExecute()
     if (SaveReplacesCharacters(FEncoding, Memo1->Store()) && !ConfirmAnsiLoss())
         return;
     // UTF-8 keeps the mark as the file had it.
-    SaveToFile(FFileName, FHasBOM);
+    const bool written = SaveToFile(FFileName, FHasBOM);
     if (ontoDropped)
         FDroppedFrom.clear(); // the file no longer holds what was dropped
-    Memo1->SetModified(false);
+    // An edit made while the file was written is not in it: the document stays modified.
+    if (written)
+        Memo1->SetModified(false);
     UpdateCaption();
 }
 
@@ -384,10 +431,11 @@ void TfrmMain::FileSaveAs1Accept()
     if (FEncoding == nullptr)
         FEncoding = TEncoding::ANSI();
     // Save As writes UTF-8 always with its mark.
-    SaveToFile(FFileName, true);
+    const bool written = SaveToFile(FFileName, true);
     if (ontoDropped)
         FDroppedFrom.clear();
-    Memo1->SetModified(false);
+    if (written)
+        Memo1->SetModified(false);
 }
 
 // ---- Closing and New ----

@@ -9,6 +9,7 @@
 #include "Actions.h"
 #include "Detection.h"
 #include "Encoding.h"
+#include "Files.h"
 #include "Forms.h"
 #include "Memo.h"
 #include "Menus.h"
@@ -62,6 +63,8 @@ public:
     // The file whose last load dropped characters the editor cannot hold (the text
     // after a NUL, an odd last byte of UTF-16); empty when the load dropped nothing.
     QString FDroppedFrom;
+    // Among what it dropped was the rest of a line after a NUL.
+    bool FDroppedNul = false;
 
     // Handlers.
     void FormCreate();
@@ -99,9 +102,12 @@ private:
     void TakeEncoding(const ardelka::DetectedEncoding& detected);
     // The loaded text into the editor, in the font of every load; clears the modified flag.
     void ShowLoadedText(std::u16string&& text);
-    // Writes the editor's text, taken once by the caller, in the document's encoding
-    // (SaveTextFile: unset writes ANSI, UTF-8 carries its mark when hasBOM is true).
-    void SaveToFile(const QString& fileName, bool hasBOM);
+    // Writes the editor's text as it stands now in the document's encoding (SaveTextFile:
+    // unset writes ANSI, UTF-8 carries its mark when hasBOM is true). True when the editor
+    // still holds exactly the text written: nothing edited it meanwhile.
+    bool SaveToFile(const QString& fileName, bool hasBOM);
+    // The warning that saves of the file were interrupted, naming what they left.
+    void WarnOfSaveLeftovers(const QString& fileName, const std::vector<ardelka::SaveLeftover>& leftovers);
     // False when the user declines to save text that ANSI cannot hold.
     bool ConfirmAnsiLoss();
     // True when fileName is the file whose load dropped characters.

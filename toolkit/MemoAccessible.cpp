@@ -16,10 +16,14 @@ namespace {
 // A word, a character or a sentence is found in this much of its line around the
 // offset, so that a long line is not copied for each question.
 constexpr TextPos kUnitWindow = 4096;
-// An edit's texts travel in its event up to this size; a larger change (a load) is
-// reported with the texts left empty, since no screen reader reads megabytes out of
-// an event and the accessibility bus refuses messages that large.
-constexpr TextPos kEventTextLimit = TextPos(1) << 20;
+// An event carries at most this many characters: a larger change (a load, a paste, a
+// deletion of everything) is told as several, each with its true place and its own
+// part of the text, since the accessibility bus takes the length from the text and
+// refuses messages of over 128 MiB.
+constexpr qsizetype kEventTextLimit = qsizetype(1) << 20;
+// A text request is answered with at most this many units (each at most three bytes
+// on the bus, well within its limit); the client continues from where the answer ends.
+constexpr TextPos kReplyLimit = TextPos(32) << 20;
 
 QString ToQString(const std::u16string& s) { return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size())); }
 
@@ -35,6 +39,27 @@ QString AccessibleText(const TextStore& text, TextPos from, TextPos to)
         }
     });
     return out;
+}
+
+// Calls f(const QString&) with the accessible text of what walk gives, in parts of at
+// most kEventTextLimit characters.
+template <class Walk, class F>
+void ForEachEventText(Walk&& walk, F&& f)
+{
+    QString part;
+    walk([&](std::u16string_view piece) {
+        for (const char16_t c : piece) {
+            if (c == u'\r')
+                continue;
+            part.append(QChar(c));
+            if (part.size() == kEventTextLimit) {
+                f(part);
+                part.clear();
+            }
+        }
+    });
+    if (!part.isEmpty())
+        f(part);
 }
 
 int ClampToInt(TextPos value) { return static_cast<int>(std::clamp<TextPos>(value, INT_MIN, INT_MAX)); }
@@ -111,7 +136,7 @@ int TMemoAccessible::characterCount() const
 QString TMemoAccessible::text(int startOffset, int endOffset) const
 {
     const TextPos from = ToStore(startOffset);
-    const TextPos to = ToStore(endOffset);
+    const TextPos to = std::min(ToStore(endOffset), Store().Snap(from + kReplyLimit));
     return from < to ? AccessibleText(Store(), from, to) : QString();
 }
 
@@ -132,7 +157,8 @@ QAccessible::State TMemoAccessible::state() const
 {
     QAccessible::State st = QAccessibleWidget::state();
     st.multiLine = true;
-    st.editable = true;
+    st.editable = !View()->ReadOnly();
+    st.readOnly = View()->ReadOnly();
     st.selectableText = true;
     return st;
 }
@@ -140,7 +166,7 @@ QAccessible::State TMemoAccessible::state() const
 QString TMemoAccessible::text(QAccessible::Text type) const
 {
     if (type == QAccessible::Value)
-        return AccessibleText(Store(), 0, Store().Length());
+        return text(0, characterCount());
     return QAccessibleWidget::text(type);
 }
 
@@ -190,10 +216,8 @@ std::pair<int, int> TMemoAccessible::Boundaries(int offset, QAccessible::TextBou
     const TextPos lineStart = text.LineStart(line);
     const TextPos lineEnd = text.LineEnd(line);
     switch (type) {
-    case QAccessible::NoBoundary:
-        return {0, count};
-    case QAccessible::ParagraphBoundary:
-        return {ToOffset(lineStart), ToOffset(lineEnd)};
+    case QAccessible::NoBoundary: return {0, count};
+    case QAccessible::ParagraphBoundary: return {ToOffset(lineStart), ToOffset(lineEnd)};
     case QAccessible::LineBoundary: {
         // The displayed row: the view's rows with word wrap on, its lines with it off.
         const long long row = View()->LineFromChar(pos);
@@ -204,8 +228,7 @@ std::pair<int, int> TMemoAccessible::Boundaries(int offset, QAccessible::TextBou
     }
     case QAccessible::CharBoundary:
     case QAccessible::WordBoundary:
-    case QAccessible::SentenceBoundary:
-        break;
+    case QAccessible::SentenceBoundary: break;
     }
     if (pos >= lineEnd) // the line break, or the end of the text
         return {offset, std::min(offset + 1, count)};
@@ -236,7 +259,14 @@ QString TMemoAccessible::textAtOffset(int offset, QAccessible::TextBoundaryType 
     if (offset < 0 || offset > characterCount())
         return {};
     std::tie(*startOffset, *endOffset) = Boundaries(offset, boundaryType);
-    return text(*startOffset, *endOffset);
+    return Answer(startOffset, endOffset);
+}
+
+QString TMemoAccessible::Answer(int* startOffset, int* endOffset) const
+{
+    QString answer = text(*startOffset, *endOffset);
+    *endOffset = std::min<int>(*endOffset, *startOffset + static_cast<int>(answer.size()));
+    return answer;
 }
 
 QString TMemoAccessible::textBeforeOffset(int offset, QAccessible::TextBoundaryType boundaryType, int* startOffset,
@@ -249,7 +279,7 @@ QString TMemoAccessible::textBeforeOffset(int offset, QAccessible::TextBoundaryT
     if (start <= 0)
         return {};
     std::tie(*startOffset, *endOffset) = Boundaries(start - 1, boundaryType);
-    return text(*startOffset, *endOffset);
+    return Answer(startOffset, endOffset);
 }
 
 QString TMemoAccessible::textAfterOffset(int offset, QAccessible::TextBoundaryType boundaryType, int* startOffset,
@@ -271,7 +301,7 @@ QString TMemoAccessible::textAfterOffset(int offset, QAccessible::TextBoundaryTy
     if (end > count || (end == count && !pastBreak))
         return {};
     std::tie(*startOffset, *endOffset) = Boundaries(end, boundaryType);
-    return text(*startOffset, *endOffset);
+    return Answer(startOffset, endOffset);
 }
 
 QString TMemoAccessible::attributes(int offset, int* startOffset, int* endOffset) const
@@ -315,9 +345,12 @@ void TMemoAccessible::scrollToSubstring(int startIndex, int endIndex)
 
 void TMemoAccessible::Replace(int startOffset, int endOffset, const QString& text)
 {
-    View()->Edit(ToStore(startOffset), ToStore(endOffset),
-                 std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())),
-                 TMemoUndo::Kind::Paste);
+    if (View()->ReadOnly())
+        return;
+    View()->Edit(
+        ToStore(startOffset), ToStore(endOffset),
+        std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())),
+        TMemoUndo::Kind::Paste);
 }
 
 void TMemoAccessible::deleteText(int startOffset, int endOffset) { Replace(startOffset, endOffset, {}); }
@@ -335,10 +368,9 @@ TMemoAccessible::Change TMemoAccessible::Changing(const TMemoView& view, TextPos
 {
     Change change;
     change.from = from;
-    change.removes = to > from;
     change.active = Listening();
-    if (change.active && to - from <= kEventTextLimit)
-        change.removed = AccessibleText(view.Store(), from, to);
+    if (change.active) // kept without a copy until the events are made
+        change.removed = view.Store().Snapshot(from, to - from);
     return change;
 }
 
@@ -347,18 +379,27 @@ void TMemoAccessible::Changed(TMemoView& view, const Change& change, TextPos end
     if (change.active) {
         const TextStore& text = view.Store();
         const int at = ClampToInt(AccessibleOffset(text, change.from));
+        const auto removed = [&change](auto&& f) { change.removed.ForEachPiece(f); };
+        const auto inserted = [&](auto&& f) { text.ForEachPiece(change.from, end - change.from, f); };
+        const bool removes = change.removed.Length() > 0;
         const bool inserts = end > change.from;
-        const QString inserted =
-            end - change.from <= kEventTextLimit ? AccessibleText(text, change.from, end) : QString();
-        if (!change.removes) {
-            QAccessibleTextInsertEvent event(&view, at, inserted);
-            Send(event);
-        } else if (!inserts) {
-            QAccessibleTextRemoveEvent event(&view, at, change.removed);
-            Send(event);
+        if (removes && inserts && change.removed.Length() <= kEventTextLimit && end - change.from <= kEventTextLimit) {
+            QString before;
+            ForEachEventText(removed, [&before](const QString& part) { before = part; });
+            QAccessibleTextUpdateEvent update(&view, at, before, AccessibleText(text, change.from, end));
+            Send(update);
         } else {
-            QAccessibleTextUpdateEvent event(&view, at, change.removed, inserted);
-            Send(event);
+            // Each part removed where the text now continues, each part inserted after the one before.
+            ForEachEventText(removed, [&](const QString& part) {
+                QAccessibleTextRemoveEvent event(&view, at, part);
+                Send(event);
+            });
+            int next = at;
+            ForEachEventText(inserted, [&](const QString& part) {
+                QAccessibleTextInsertEvent event(&view, next, part);
+                Send(event);
+                next += static_cast<int>(part.size());
+            });
         }
     }
     SelectionMoved(view);

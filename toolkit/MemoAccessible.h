@@ -17,6 +17,7 @@
 #include <string>
 
 #include "TextPositions.h"
+#include "TextSnapshot.h"
 
 namespace ardelka {
 class TextStore;
@@ -48,9 +49,8 @@ public:
     // Before the view replaces [from, to): what the text event will need of the old text.
     struct Change {
         bool active = false;
-        ardelka::TextPos from = 0; // the store position where the change starts
-        bool removes = false;      // some text goes (its text may be too long to tell)
-        QString removed;
+        ardelka::TextPos from = 0;     // the store position where the change starts
+        ardelka::TextSnapshot removed; // what goes, while a screen reader listens
     };
     static Change Changing(const TMemoView& view, ardelka::TextPos from, ardelka::TextPos to);
     // After it: the text event for [change.from, end), then the caret's and selection's.
@@ -105,4 +105,7 @@ private:
     // The boundaries of the unit of the given kind holding offset, in offsets.
     std::pair<int, int> Boundaries(int offset, QAccessible::TextBoundaryType type) const;
     void Replace(int startOffset, int endOffset, const QString& text);
+    // The text of [*startOffset, *endOffset) as far as one answer goes; *endOffset then
+    // says where the answer ends.
+    QString Answer(int* startOffset, int* endOffset) const;
 };

@@ -28,6 +28,8 @@ void TMemoUndo::Record(ardelka::TextPos pos, std::u16string_view removed, std::u
 {
     if (removed.empty() && inserted.empty())
         return;
+    for (const Step& step : undone_)
+        held_ -= Bytes(step);
     undone_.clear();
     const Kind joins = JoinedBy(removed, inserted, kind);
     if (!steps_.empty() && kind != Kind::Paste && joins != Kind::Whole && steps_.back().joins == joins) {
@@ -35,21 +37,37 @@ void TMemoUndo::Record(ardelka::TextPos pos, std::u16string_view removed, std::u
         if (joins == Kind::Typing && removed.empty() && last.serial == lastPut_ &&
             last.pos + Size(last.inserted) == pos) {
             last.inserted += inserted;
+            held_ += inserted.size() * sizeof(char16_t);
+            KeepWithinBudget();
             return;
         }
         if (joins == Kind::Removal && pos + static_cast<ardelka::TextPos>(removed.size()) == last.pos) {
             last.removed.insert(0, removed); // a Backspace
             last.pos = pos;
+            held_ += removed.size() * sizeof(char16_t);
+            KeepWithinBudget();
             return;
         }
         if (joins == Kind::Removal && last.pos == pos) {
             last.removed += removed; // a Delete
+            held_ += removed.size() * sizeof(char16_t);
+            KeepWithinBudget();
             return;
         }
     }
     steps_.push_back({pos, std::u16string(removed), std::u16string(inserted), joins, ++serials_});
+    held_ += Bytes(steps_.back());
     if (!inserted.empty())
         lastPut_ = serials_;
+    KeepWithinBudget();
+}
+
+void TMemoUndo::KeepWithinBudget()
+{
+    while (held_ > budget_ && steps_.size() > 1) {
+        held_ -= Bytes(steps_.front());
+        steps_.pop_front();
+    }
 }
 
 void TMemoUndo::SetCarets(ardelka::TextPos undone, ardelka::TextPos redone)
@@ -83,6 +101,13 @@ const TMemoUndo::Step& TMemoUndo::TakeUndone()
 
 std::string TMemoUndo::Check() const
 {
+    std::size_t held = 0;
+    for (const Step& step : steps_)
+        held += Bytes(step);
+    for (const Step& step : undone_)
+        held += Bytes(step);
+    if (held != held_)
+        return "the bytes held are not the steps' bytes";
     for (std::size_t i = 0; i < steps_.size() + undone_.size(); ++i) {
         const bool done = i < steps_.size();
         const Step& step = done ? steps_[i] : undone_[i - steps_.size()];

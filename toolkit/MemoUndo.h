@@ -9,7 +9,10 @@
 // the step that put text in last: after an undo of that step, typing starts a new one
 // (after an undo of a removal, or a redo of that step, it joins again).
 // The steps undone wait to be redone, newest undone first, until a new edit drops them.
-// No depth limit. Qt-free.
+// No depth limit, but a memory budget: the text the steps hold stays within it, the
+// oldest steps dropped first (the newest always stays). Qt-free.
+#include <cstddef>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -58,8 +61,15 @@ public:
     {
         steps_.clear();
         undone_.clear();
+        held_ = 0;
     }
     std::size_t Depth() const { return steps_.size(); }
+
+    // The most bytes of text the history holds: recording past it drops the oldest steps
+    // until it fits again or only the newest is left. Unlimited until set.
+    void SetBudget(std::size_t bytes) { budget_ = bytes; }
+    // The bytes of text the steps hold, undone ones included.
+    std::size_t Held() const { return held_; }
 
     // Empty when the invariant holds (no step is empty; a step typing joins holds no line
     // break; a step removals join inserted nothing and took no line break), otherwise the
@@ -67,8 +77,18 @@ public:
     std::string Check() const;
 
 private:
-    std::vector<Step> steps_;
+    // Drops the oldest steps while the history is over its budget.
+    void KeepWithinBudget();
+    static std::size_t Bytes(const Step& step)
+    {
+        return (step.removed.size() + step.inserted.size()) * sizeof(char16_t);
+    }
+
+    std::deque<Step> steps_;
     std::vector<Step> undone_;
+    // Invariant: held_ is the sum of Bytes over steps_ and undone_.
+    std::size_t held_ = 0;
+    std::size_t budget_ = static_cast<std::size_t>(-1);
     // The serial of the step that put text in last (undone or not): typing joins only
     // that step, as it continues that text; after an undo, the text the step under it
     // put in is no longer the newest, even once the undone step is gone.

@@ -178,8 +178,10 @@ void TMemoView::Edit(TextPos from, TextPos to, std::u16string_view text, std::op
     const std::u16string removedText = !undo ? std::u16string() : text_.Range(from, to - from);
     const TMemoAccessible::Change change = TMemoAccessible::Changing(*this, from, to);
     const TextPos end = text_.Replace(from, to - from, text);
-    if (undo) // the store's own breaks, so that an undo restores them exactly
+    if (undo) { // the store's own breaks, so that an undo restores them exactly
+        undo_.SetBudget(UndoBudget());
         undo_.Record(from, removedText, text_.Range(from, end - from), *undo);
+    }
     const LineNo inserted = text_.LineFromPosition(end) - first + 1;
     lines_.Edited(rows_, first, removed, inserted, from - lineStart, to - from, end - from);
     anchor_ = caret_ = end;
@@ -190,6 +192,11 @@ void TMemoView::Edit(TextPos from, TextPos to, std::u16string_view text, std::op
     EnsureCaretVisible();
     RestartBlink();
     RunHandler(OnChange);
+}
+
+std::size_t TMemoView::UndoBudget() const
+{
+    return std::max(kMinUndoBudget, kUndoBudgetPerText * static_cast<std::size_t>(text_.Length()) * sizeof(char16_t));
 }
 
 std::u16string TMemoView::LineText(LineNo line) const

@@ -45,6 +45,10 @@ public:
     static constexpr int kMargin = 4;
     // Tab stops every this many pixels.
     static constexpr qreal kTabStop = 80;
+    // The undo history holds at most this many times the text's own size, and never
+    // less than kMinUndoBudget bytes, so that repeated large pastes do not eat the memory.
+    static constexpr std::size_t kUndoBudgetPerText = 4;
+    static constexpr std::size_t kMinUndoBudget = std::size_t{64} << 20;
 
     explicit TMemoView(QWidget* parent = nullptr);
     ~TMemoView() override;
@@ -100,6 +104,11 @@ public:
 
     bool Modified() const { return modified_; }
     void SetModified(bool value) { modified_ = value; }
+
+    // While read-only, edits from outside the keyboard and mouse (a screen reader's) are
+    // refused: the program sets it while it fills the editor from a file.
+    bool ReadOnly() const { return readOnly_; }
+    void SetReadOnly(bool value) { readOnly_ = value; }
 
     bool WordWrap() const { return wrap_; }
     void SetWordWrap(bool value);
@@ -214,6 +223,8 @@ private:
     // Undo and redo: a recorded step's text put back without recording it again, the
     // caret then at caret (unless negative).
     void Replay(ardelka::TextPos pos, ardelka::TextPos length, std::u16string_view text, ardelka::TextPos caret);
+    // The undo history's budget in bytes for the text as it is now.
+    std::size_t UndoBudget() const;
     // Moves the caret, the anchor with it unless extending.
     void MoveCaret(ardelka::TextPos pos, bool extend);
     ardelka::TextPos NextPosition(ardelka::TextPos pos, bool words) const;
@@ -239,6 +250,7 @@ private:
     // The layouts drawn lately, and what is kept of long lines.
     TMemoLines lines_;
     TMemoUndo undo_;
+    bool readOnly_ = false;
     // The selection: anchor_ stays, caret_ moves; both always snapped.
     ardelka::TextPos anchor_ = 0;
     ardelka::TextPos caret_ = 0;

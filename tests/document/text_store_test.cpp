@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <deque>
 #include <ostream>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "TextModel.h"
@@ -94,7 +96,20 @@ TEST_P(TextStoreScript, EveryStepAnswersAsThePlainString)
         store.TakeOver(std::move(text));
         ASSERT_NO_FATAL_FAILURE(ExpectSame(store, model)) << "loaded";
     }
+    // Snapshots taken along the way, each with the text it must keep reading.
+    std::deque<std::pair<TextSnapshot, std::u16string>> snapshots;
     for (int step = 0; step < script.steps; ++step) {
+        if (step % 97 == 0) {
+            const long long from = static_cast<long long>(random() % (model.text.size() + 1));
+            const long long length = static_cast<long long>(random() % (model.text.size() + 2));
+            const bool whole = random() % 2 == 0;
+            snapshots.emplace_back(whole ? store.Snapshot() : store.Snapshot(from, length),
+                                   whole ? model.text : store.Range(from, length));
+            if (snapshots.size() > 3)
+                snapshots.pop_front();
+        }
+        const unsigned long long revision = store.Revision();
+        const std::u16string before = model.text;
         // Positions a little outside the text too, and inside breaks.
         const long long pos = static_cast<long long>(random() % (model.text.size() + 3)) - 1;
         const bool grow = model.text.size() < script.softLimit;
@@ -122,6 +137,13 @@ TEST_P(TextStoreScript, EveryStepAnswersAsThePlainString)
             ASSERT_EQ(store.Replace(pos, count, text), model.Insert(from, text)) << what;
         }
         ASSERT_NO_FATAL_FAILURE(ExpectSame(store, model)) << "step " << step << ": " << what;
+        if (model.text != before) {
+            EXPECT_NE(store.Revision(), revision) << "the text changed, its revision did not: step " << step;
+        }
+        for (const auto& [snapshot, text] : snapshots) {
+            ASSERT_EQ(snapshot.Length(), static_cast<long long>(text.size()));
+            ASSERT_TRUE(snapshot.Text() == text) << "a snapshot changed at step " << step << ": " << what;
+        }
     }
 }
 
@@ -222,6 +244,43 @@ TEST(TextStore, ReadsRangesClampedToTheText)
     ASSERT_EQ(pieces.size(), 3u);
     EXPECT_TRUE(pieces[1] == u"MID");
     EXPECT_EQ(pieces[0].size() + pieces[1].size() + pieces[2].size(), 1000u);
+    EXPECT_EQ(store.Check(), "");
+}
+
+// A snapshot is read on another thread while the store goes on being edited in every
+// way (typing, Backspace into the added units, a load, an emptying): it reads the text
+// as it stood, every time. (The sanitizer build checks that nothing is shared unsafely.)
+TEST(TextStore, ASnapshotIsReadOnAnotherThreadWhileTheStoreIsEdited)
+{
+    std::u16string loaded;
+    for (int i = 0; i < 20000; ++i)
+        loaded += u"řádek " + std::u16string(1, static_cast<char16_t>(u'a' + i % 26)) + u"\r\n";
+    TextStore store;
+    store.TakeOver(std::u16string(loaded));
+    store.Insert(10, u"typed");
+    const std::u16string expected = store.Text();
+    const TextSnapshot snapshot = store.Snapshot();
+    bool same = true;
+    std::thread reader([&] {
+        for (int round = 0; round < 30; ++round)
+            same = same && snapshot.Text() == expected;
+    });
+    std::mt19937 random(7);
+    for (int step = 0; step < 3000; ++step) {
+        const long long pos = static_cast<long long>(random() % (store.Length() + 1));
+        switch (step % 7) {
+        case 0: // typing, then Backspace into the units typed last
+            store.Insert(pos, u"abc");
+            store.Delete(pos + 1, 2);
+            break;
+        case 1: store.Clear(); break;
+        case 2: store.TakeOver(std::u16string(loaded.substr(0, 5000))); break;
+        default: store.Insert(pos, u"xy"); break;
+        }
+    }
+    reader.join();
+    EXPECT_TRUE(same);
+    EXPECT_TRUE(snapshot.Text() == expected);
     EXPECT_EQ(store.Check(), "");
 }
 

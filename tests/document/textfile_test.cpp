@@ -236,10 +236,16 @@ TEST_F(TextFileTest, TheEditorsTextSavedPieceByPieceGivesTheBytesOfTheWholeText)
         std::vector<std::u16string> pieces;
     } rows[] = {
         {"one piece", {u"a\u017E\r\nb"}},
-        {"a pair cut between two pieces", {u"ab\xD83D", u"\xDE00" u"c\r\n"}},
+        {"a pair cut between two pieces",
+         {u"ab\xD83D",
+          u"\xDE00"
+          u"c\r\n"}},
         {"a lone high surrogate ends the text", {u"a", u"\xD83D"}},
         {"a high surrogate before a piece that starts with one", {u"\xD83D", u"\xD83D\xDE00z"}},
-        {"a lone low surrogate starts a piece", {u"\u4E00", u"\xDE00" u"b"}},
+        {"a lone low surrogate starts a piece",
+         {u"\u4E00",
+          u"\xDE00"
+          u"b"}},
         {"pairs cut twice in a row", {u"\xD83D", u"\xDE00\xD83D", u"\xDE01"}},
     };
     for (const Row& row : rows) {
@@ -258,7 +264,7 @@ TEST_F(TextFileTest, TheEditorsTextSavedPieceByPieceGivesTheBytesOfTheWholeText)
               std::pair{Kind::Utf16LE, false}, std::pair{Kind::Utf16BE, false}}) {
             SCOPED_TRACE(static_cast<int>(encoding) * 2 + hasBOM);
             SaveTextFile(Name("whole.txt"), whole, Shared(encoding), hasBOM);
-            SaveTextFile(Name("pieces.txt"), store, Shared(encoding), hasBOM);
+            SaveTextFile(Name("pieces.txt"), store.Snapshot(), Shared(encoding), hasBOM);
             EXPECT_EQ(Get("pieces.txt"), Get("whole.txt"));
             EXPECT_EQ(SaveReplacesCharacters(Shared(encoding), store), SaveReplacesCharacters(Shared(encoding), whole));
         }
@@ -429,6 +435,34 @@ TEST_F(TextFileTest, TheSaveTellsTheEncodingAndTheWrite)
     ASSERT_FALSE(heard.calls.empty());
     EXPECT_EQ(heard.calls.front().first, 0u);
     EXPECT_EQ(heard.calls.back().first, 2 * units);
+}
+
+// The encoding and the write of a large text each move the bar in steps: a save never
+// stands still for more than a step of either.
+TEST_F(TextFileTest, TheSaveOfALargeTextTellsEveryStep)
+{
+    std::u16string line = u"Příliš žluťoučký kůň úpěl ďábelské ódy. \U0001F600\r\n";
+    std::u16string text;
+    while (text.size() < 3 * kProgressStep + 777)
+        text += line;
+    TextStore store;
+    store.TakeOver(std::u16string(text)); // one piece, as a file loaded whole
+    const std::uint64_t units = text.size();
+    for (const TEncoding* encoding : {TEncoding::UTF8(), TEncoding::Unicode(), TEncoding::ANSI()}) {
+        SCOPED_TRACE(ToUtf8(EncodingDisplayName(encoding, false)));
+        Heard heard;
+        SaveTextFile(Name("big.txt"), store.Snapshot(), encoding, false, heard.Fn());
+        heard.ExpectRising(2 * units);
+        ASSERT_FALSE(heard.calls.empty());
+        EXPECT_EQ(heard.calls.back().first, 2 * units);
+        std::uint64_t last = 0;
+        for (const auto& call : heard.calls) {
+            // A step of the encoding is kProgressStep units, one of the write kProgressStep
+            // bytes: in ANSI a little more units than that, since a pair becomes one "?".
+            EXPECT_LE(call.first - last, kProgressStep * 5 / 4) << "at " << last;
+            last = call.first;
+        }
+    }
 }
 
 } // namespace

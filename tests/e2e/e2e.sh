@@ -203,6 +203,40 @@ search)
   check "Replace All and Ctrl+S write the expected bytes" wait_for 10 same_bytes "$work/words.txt" "$work/expected.txt"
   kill "$pid"
   ;;
+safety)
+  # What an interrupted save left beside the file is named before the text shows.
+  printf 'mixed\n' >"$work/notes.txt"
+  printf 'old whole\n' >"$work/notes.txt.k3j2h1g0.bak"
+  start notes.txt
+  check "a warning comes first" wait_for 40 has_window "ardelka"
+  check "before the window is on screen" no_window "notes.txt - Ardelka"
+  e=$(window_named "ardelka")
+  keys "$e" Return
+  check "then the window shows the file" wait_for 10 has_window "notes.txt - Ardelka"
+  check "and the left-over is still there" test -f "$work/notes.txt.k3j2h1g0.bak"
+  kill "$pid"
+
+  # A file that nobody may read keeps that rule through a save.
+  printf 'secret\n' >"$work/acl.txt"
+  chmod 644 "$work/acl.txt"
+  if setfacl -m u:nobody:--- "$work/acl.txt" 2>/dev/null; then
+    before=$(getfacl -c "$work/acl.txt")
+    start acl.txt
+    check "the file opens" wait_for 40 has_window "acl.txt - Ardelka"
+    w=$(window_named "acl.txt - Ardelka")
+    keys "$w" ctrl+End x ctrl+s
+    printf 'secret\r\nx' >"$work/expected.txt"
+    check "Ctrl+S writes it" wait_for 10 same_bytes "$work/acl.txt" "$work/expected.txt"
+    check "its access control list is kept" test "$(getfacl -c "$work/acl.txt")" = "$before"
+    if [ "$(id -u)" -eq 0 ]; then
+      chmod 755 "$work"
+      check "nobody still may not read it" bash -c "! setpriv --reuid=nobody --regid=nogroup --clear-groups cat '$work/acl.txt' >/dev/null 2>&1"
+    fi
+    kill "$pid"
+  else
+    echo "skipped: this file system takes no access control lists"
+  fi
+  ;;
 *)
   echo "unknown scenario $scenario"; exit 2 ;;
 esac

@@ -2,13 +2,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QAccessible>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <atomic>
+#include <chrono>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 #include "Dialogs.h"
 #include "Encoding.h"
@@ -467,11 +472,16 @@ TEST_F(FileFormTest, FailingSaveFromTheCloseQuestionKeepsTheWindow)
 const QString kDroppedQuestion = QStringLiteral(
     "Soubor obsahoval znaky, které editor nedokáže zobrazit, a ty byly při otevření vynechány. Uložením budou "
     "ze souboru odstraněny. Chcete přesto uložit?");
+// A NUL takes the rest of its line: the question says so.
+const QString kNulQuestion = QStringLiteral(
+    "Soubor obsahoval znaky NUL. Text za nimi až do konce řádku nebyl při otevření načten a uložením bude ze "
+    "souboru odstraněn. Chcete přesto uložit?");
 
 class DroppedFormTest : public FileFormTest {
 protected:
-    // True when the last dialog shown was the question about dropped characters.
-    bool AskedAboutDropped() const
+    // True when the last dialog shown was the question about dropped characters, in
+    // the words for a NUL when nul is true.
+    bool AskedAboutDropped(bool nul = true) const
     {
         if (dialogs->History().empty())
             return false;
@@ -479,7 +489,7 @@ protected:
         EXPECT_EQ(asked.caption, TApplication::Instance()->Title());
         EXPECT_EQ(asked.icon, TMsgIcon::Warning);
         EXPECT_EQ(asked.buttons, TMsgButtons::YesNo);
-        return asked.kind == "MessageBox" && asked.text == kDroppedQuestion;
+        return asked.kind == "MessageBox" && asked.text == (nul ? kNulQuestion : kDroppedQuestion);
     }
 };
 
@@ -487,15 +497,18 @@ struct DroppedCase {
     const char* label;
     Bytes original;
     Bytes saved; // what Save writes when the answer is Yes
+    bool nul;    // the drop was the rest of a line after a NUL
 };
 
 const DroppedCase kDroppedCases[] = {
     // The cut line loses its break too: the next line follows it.
     {"a NUL cuts its line",
      {'a', 'b', 'c', 0, 'd', 'e', 'f', '\r', '\n', 'g', 'h', 'i', '\r', '\n'},
-     {'a', 'b', 'c', '\r', '\n', 'g', 'h', 'i'}},
-    {"a NUL in UTF-16", {0xFF, 0xFE, 'a', 0, 0, 0, 'b', 0}, {0xFF, 0xFE, 'a', 0}},
-    {"an odd last byte of UTF-16", {0xFE, 0xFF, 0, 'a', 'b'}, {0xFE, 0xFF, 0, 'a', 0, '\r', 0, '\n'}},
+     {'a', 'b', 'c', '\r', '\n', 'g', 'h', 'i'},
+     true},
+    {"a NUL in UTF-16", {0xFF, 0xFE, 'a', 0, 0, 0, 'b', 0}, {0xFF, 0xFE, 'a', 0}, true},
+    {"an odd last byte of UTF-16", {0xFE, 0xFF, 0, 'a', 'b'}, {0xFE, 0xFF, 0, 'a', 0, '\r', 0, '\n'}, false},
+    {"a NUL and an odd last byte", {0xFF, 0xFE, 'a', 0, 0, 0, 'b', 0, 'c'}, {0xFF, 0xFE, 'a', 0}, true},
 };
 
 TEST_F(DroppedFormTest, SaveOntoTheFileAsksFirstAndNoWritesNothing)
@@ -510,7 +523,7 @@ TEST_F(DroppedFormTest, SaveOntoTheFileAsksFirstAndNoWritesNothing)
         for (int round = 0; round < 2; ++round) {
             dialogs->ScriptMessageBox(TModalResult::No);
             ASSERT_EQ(Attempt([&] { form->FileSave->Execute(); }), "");
-            EXPECT_TRUE(AskedAboutDropped());
+            EXPECT_TRUE(AskedAboutDropped(c.nul));
             EXPECT_EQ(Read(path), c.original);
             EXPECT_FALSE(memo()->Modified());
         }
@@ -519,7 +532,7 @@ TEST_F(DroppedFormTest, SaveOntoTheFileAsksFirstAndNoWritesNothing)
         dialogs->ScriptMessageBox(TModalResult::Yes);
         dialogs->ScriptMessageBox(TModalResult::No);
         EXPECT_FALSE(form->close());
-        EXPECT_TRUE(AskedAboutDropped());
+        EXPECT_TRUE(AskedAboutDropped(c.nul));
         EXPECT_EQ(Read(path), c.original);
         EXPECT_TRUE(memo()->Modified()) << "the marker stays";
         EXPECT_EQ(caption(), QStringLiteral("* dropped.txt - Ardelka"));
@@ -528,7 +541,7 @@ TEST_F(DroppedFormTest, SaveOntoTheFileAsksFirstAndNoWritesNothing)
         // Yes: written as the editor holds it; the file no longer holds what was dropped.
         dialogs->ScriptMessageBox(TModalResult::Yes);
         ASSERT_EQ(Attempt([&] { form->FileSave->Execute(); }), "");
-        EXPECT_TRUE(AskedAboutDropped());
+        EXPECT_TRUE(AskedAboutDropped(c.nul));
         EXPECT_EQ(Read(path), c.saved);
         dialogs->ClearHistory();
         ASSERT_EQ(Attempt([&] { form->FileSave->Execute(); }), "");
@@ -635,6 +648,135 @@ TEST_F(DroppedFormTest, ACleanFileIsNeverAsked)
         ASSERT_EQ(Attempt([&] { form->FileSaveAs1->Execute(); }), "");
         EXPECT_EQ(dialogs->History().size(), 1u) << "only the save dialog";
     }
+}
+
+// ---- Edits that come while a file is read or written ----
+
+// A screen reader may still edit the text while the window waits for a load or a save
+// (only input is held). Stops the work at its first read or write until such an edit
+// has run on the window thread; each edit's effect is kept in `edited`.
+class EditDuringWorkTest : public FileFormTest {
+protected:
+    void TearDown() override
+    {
+        ardelka::detail::SetFileCallHook({});
+        FileFormTest::TearDown();
+    }
+
+    void EditAt(ardelka::detail::FileCall when, const QString& inserted)
+    {
+        ardelka::detail::SetFileCallHook([this, when, inserted, once = false](ardelka::detail::FileCall call) mutable {
+            if (call != when || once)
+                return;
+            once = true;
+            std::atomic<bool> done{false};
+            QMetaObject::invokeMethod(
+                memo(),
+                [&] {
+                    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(memo());
+                    readOnlyMeanwhile = accessible->state().readOnly;
+                    accessible->editableTextInterface()->insertText(0, inserted);
+                    textMeanwhile = memo()->Text();
+                    done = true;
+                },
+                Qt::QueuedConnection);
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (!done && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            ran = done.load();
+        });
+    }
+
+    std::atomic<bool> ran{false};
+    bool readOnlyMeanwhile = false;
+    std::u16string textMeanwhile;
+};
+
+TEST_F(EditDuringWorkTest, AnEditMadeWhileTheFileIsWrittenIsNotTakenForSaved)
+{
+    const QString path = Write(QStringLiteral("f.txt"), {'a', 'b', 'c'});
+    ASSERT_EQ(Open(path), "");
+    EditAt(ardelka::detail::FileCall::Write, QStringLiteral("x"));
+    ASSERT_EQ(Attempt([&] { form->FileSave->Execute(); }), "");
+    ASSERT_TRUE(ran) << "the edit came while the file was written";
+    EXPECT_FALSE(readOnlyMeanwhile);
+    EXPECT_EQ(Read(path), (Bytes{'a', 'b', 'c', '\r', '\n'})) << "the text as it was when the save began";
+    EXPECT_EQ(text(), u"xabc\r\n");
+    EXPECT_TRUE(memo()->Modified()) << "the edit is not in the file";
+    EXPECT_EQ(caption(), QStringLiteral("* f.txt - Ardelka"));
+
+    // Save As the same way; then a save that nothing disturbs takes the marker away.
+    EditAt(ardelka::detail::FileCall::Write, QStringLiteral("y"));
+    const QString other = Path(QStringLiteral("other.txt"));
+    dialogs->ScriptSaveFile(other);
+    ASSERT_EQ(Attempt([&] { form->FileSaveAs1->Execute(); }), "");
+    EXPECT_EQ(Read(other), (Bytes{0xEF, 0xBB, 0xBF, 'x', 'a', 'b', 'c', '\r', '\n'}));
+    EXPECT_TRUE(memo()->Modified());
+    ardelka::detail::SetFileCallHook({});
+    ASSERT_EQ(Attempt([&] { form->FileSave->Execute(); }), "");
+    EXPECT_EQ(Read(other), (Bytes{'y', 'x', 'a', 'b', 'c', '\r', '\n'})) << "Save keeps the file's own lack of a mark";
+    EXPECT_FALSE(memo()->Modified());
+    EXPECT_EQ(caption(), QStringLiteral("other.txt - Ardelka"));
+}
+
+TEST_F(EditDuringWorkTest, NothingEditsTheTextWhileAFileIsLoadedIntoIt)
+{
+    Type("old");
+    const QString path = Write(QStringLiteral("f.txt"), {'n', 'e', 'w'});
+    EditAt(ardelka::detail::FileCall::Read, QStringLiteral("x"));
+    ASSERT_EQ(Open(path), "");
+    ASSERT_TRUE(ran) << "the edit came while the file was read";
+    EXPECT_TRUE(readOnlyMeanwhile);
+    EXPECT_EQ(textMeanwhile, u"old") << "refused";
+    EXPECT_EQ(text(), u"new\r\n");
+    EXPECT_FALSE(memo()->Modified());
+    EXPECT_FALSE(QAccessible::queryAccessibleInterface(memo())->state().readOnly) << "editable again";
+}
+
+// ---- What interrupted saves left ----
+
+TEST_F(FileFormTest, ALoadWarnsOfWhatInterruptedSavesLeftBeforeShowingTheText)
+{
+    const QString path = Write(QStringLiteral("notes.txt"), {'m', 'i', 'x'});
+    const QString backup = Write(QStringLiteral("notes.txt.k3j2h1g0.bak"), {'o', 'l', 'd'});
+    const QString temporary = Write(QStringLiteral(".notes.txt.a8d7f6e5.tmp"), {'n', 'e', 'w'});
+    std::u16string textAtTheWarning = u"?";
+    dialogs->OnAsk = [&](const TScriptedDialogs::Asked& asked) {
+        if (asked.kind == QStringLiteral("MessageBox"))
+            textAtTheWarning = text();
+    };
+    dialogs->ScriptMessageBox(TModalResult::Ok);
+    ASSERT_EQ(Open(path), "");
+    ASSERT_EQ(dialogs->History().size(), 2u) << "the open dialog, then the warning";
+    const auto& asked = dialogs->History()[1];
+    EXPECT_EQ(asked.kind, QStringLiteral("MessageBox"));
+    EXPECT_EQ(asked.caption, TApplication::Instance()->Title());
+    EXPECT_EQ(asked.icon, TMsgIcon::Warning);
+    EXPECT_EQ(asked.buttons, TMsgButtons::Ok);
+    EXPECT_TRUE(asked.text.startsWith(QStringLiteral("Ukládání souboru „notes.txt“ bylo přerušeno")))
+        << asked.text.toStdString();
+    EXPECT_TRUE(asked.text.contains(QFileInfo(backup).absoluteFilePath() + QStringLiteral(" (3 B, ")));
+    EXPECT_TRUE(asked.text.contains(QFileInfo(temporary).absoluteFilePath() + QStringLiteral(" (3 B, ")));
+    EXPECT_TRUE(textAtTheWarning.empty()) << "the warning comes before the text";
+    EXPECT_EQ(text(), u"mix\r\n");
+    EXPECT_EQ(caption(), QStringLiteral("notes.txt - Ardelka"));
+    EXPECT_TRUE(QFile::exists(backup) && QFile::exists(temporary)) << "nothing removed";
+
+    // A file that cannot be decoded still gets the warning, then its error.
+    Write(QStringLiteral("notes.txt"), {0xEF, 0xBB, 0xBF, 0xFF});
+    dialogs->ClearHistory();
+    dialogs->OnAsk = {};
+    dialogs->ScriptMessageBox(TModalResult::Ok);
+    EXPECT_NE(Open(path), "");
+    ASSERT_EQ(dialogs->History().size(), 2u);
+    EXPECT_EQ(dialogs->History()[1].icon, TMsgIcon::Warning);
+
+    // Without left-overs, nothing is asked.
+    const QString clean = Write(QStringLiteral("clean.txt"), {'o', 'k'});
+    dialogs->ClearHistory();
+    ASSERT_EQ(Open(clean), "");
+    EXPECT_EQ(dialogs->History().size(), 1u) << "only the open dialog";
+    EXPECT_TRUE(dialogs->AllUsed());
 }
 
 // ---- File names that are not valid UTF-8 ----

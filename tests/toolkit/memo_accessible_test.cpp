@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "ReferenceMemo.h"
 #include "MemoAccessible.h"
 #include "MemoView.h"
 #include "RandomText.h"
+#include "ReferenceMemo.h"
 #include "TextStore.h"
 
 namespace {
@@ -411,8 +411,7 @@ void Record(QAccessibleEvent* event)
         gSeen->push_back({event->type(), e->cursorPosition(), {}, {}, e->selectionStart(), e->selectionEnd()});
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -454,15 +453,16 @@ void ExpectSeen(const std::vector<Seen>& seen, const std::vector<Seen>& expected
 TEST_F(MemoAccessibleEvents, TypingSendsTheTextAndThenTheCaret)
 {
     Type(view_.get(), QStringLiteral("ab\n"));
-    ExpectSeen(Take(), {{QAccessible::TextInserted, 0, {}, QStringLiteral("a")},
-                        {QAccessible::TextCaretMoved, 1, {}, {}},
-                        {QAccessible::TextInserted, 1, {}, QStringLiteral("b")},
-                        {QAccessible::TextCaretMoved, 2, {}, {}},
-                        {QAccessible::TextInserted, 2, {}, QStringLiteral("\n")},
-                        {QAccessible::TextCaretMoved, 3, {}, {}}});
+    ExpectSeen(Take(),
+               {{QAccessible::TextInserted, 0, {}, QStringLiteral("a")},
+                {QAccessible::TextCaretMoved, 1, {}, {}},
+                {QAccessible::TextInserted, 1, {}, QStringLiteral("b")},
+                {QAccessible::TextCaretMoved, 2, {}, {}},
+                {QAccessible::TextInserted, 2, {}, QStringLiteral("\n")},
+                {QAccessible::TextCaretMoved, 3, {}, {}}});
     Key(view_.get(), Qt::Key_Backspace);
-    ExpectSeen(Take(), {{QAccessible::TextRemoved, 2, QStringLiteral("\n"), {}},
-                        {QAccessible::TextCaretMoved, 2, {}, {}}});
+    ExpectSeen(Take(),
+               {{QAccessible::TextRemoved, 2, QStringLiteral("\n"), {}}, {QAccessible::TextCaretMoved, 2, {}, {}}});
     Key(view_.get(), Qt::Key_Left);
     ExpectSeen(Take(), {{QAccessible::TextCaretMoved, 1, {}, {}}});
     Key(view_.get(), Qt::Key_Left); // at the start already: nothing moves
@@ -475,31 +475,99 @@ TEST_F(MemoAccessibleEvents, ALoadIsOneUpdateOfTheWholeText)
     view_->SetLinesText(u"old\r\ntext");
     Take();
     view_->SetLinesText(u"nový\r\n\r\ntext");
-    ExpectSeen(Take(), {{QAccessible::TextUpdated, 0, QStringLiteral("old\ntext"), QStringLiteral("nový\n\ntext")},
-                        {QAccessible::TextCaretMoved, 10, {}, {}}});
+    ExpectSeen(Take(),
+               {{QAccessible::TextUpdated, 0, QStringLiteral("old\ntext"), QStringLiteral("nový\n\ntext")},
+                {QAccessible::TextCaretMoved, 10, {}, {}}});
     view_->Clear();
-    ExpectSeen(Take(), {{QAccessible::TextRemoved, 0, QStringLiteral("nový\n\ntext"), {}},
-                        {QAccessible::TextCaretMoved, 0, {}, {}}});
+    ExpectSeen(
+        Take(),
+        {{QAccessible::TextRemoved, 0, QStringLiteral("nový\n\ntext"), {}}, {QAccessible::TextCaretMoved, 0, {}, {}}});
 }
 
-// A load of megabytes is told as an update with no texts in it: nobody reads them from
-// an event, and the accessibility bus would refuse a message that size.
-TEST_F(MemoAccessibleEvents, AHugeLoadIsToldWithoutItsText)
+// A change of megabytes is told as several events, each with its true place and its own
+// part of the text, never more than a mebi-character (the accessibility bus takes an
+// event's length from its text, and refuses messages that large): a screen reader
+// that applies them one by one holds the editor's text after each change.
+TEST_F(MemoAccessibleEvents, AHugeChangeIsToldWithItsTruePlaceAndLength)
 {
-    std::u16string big(3u << 20, u'x');
+    QString reader; // what a screen reader makes of the events
+    const auto apply = [&](const std::vector<Seen>& seen) {
+        int parts = 0;
+        for (const Seen& e : seen) {
+            EXPECT_LE(e.removed.size(), 1 << 20);
+            EXPECT_LE(e.inserted.size(), 1 << 20);
+            if (e.type == QAccessible::TextRemoved || e.type == QAccessible::TextUpdated) {
+                EXPECT_EQ(reader.mid(e.position, e.removed.size()), e.removed) << "removed at " << e.position;
+                reader.remove(e.position, e.removed.size());
+            }
+            if (e.type == QAccessible::TextInserted || e.type == QAccessible::TextUpdated) {
+                EXPECT_LE(e.position, reader.size());
+                reader.insert(e.position, e.inserted);
+            }
+            parts += e.type == QAccessible::TextRemoved || e.type == QAccessible::TextInserted ||
+                e.type == QAccessible::TextUpdated;
+        }
+        return parts;
+    };
+    const auto accessibleText = [&] {
+        QString text = QString::fromStdU16String(view_->Text());
+        return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    };
+
+    std::u16string big((3u << 20) + 5, u'x'); // not a whole number of parts
     big += u"\r\nend";
     view_->SetLinesText(std::move(big));
-    const std::vector<Seen> seen = Take();
-    ASSERT_EQ(seen.size(), 2u);
-    EXPECT_EQ(seen[0].type, QAccessible::TextInserted);
-    EXPECT_EQ(seen[0].position, 0);
-    EXPECT_TRUE(seen[0].inserted.isEmpty());
-    EXPECT_EQ(seen[1].type, QAccessible::TextCaretMoved);
-    EXPECT_EQ(seen[1].position, (3 << 20) + 4);
-    // What replaces it is an update still, only the old text is not in it.
+    EXPECT_EQ(apply(Take()), 4) << "the load in four parts";
+    EXPECT_TRUE(reader == accessibleText());
+
+    view_->SelectAll();
+    Take();
+    Type(view_.get(), QStringLiteral("č"));
+    EXPECT_EQ(apply(Take()), 5) << "four parts removed, one character put in";
+    EXPECT_TRUE(reader == QStringLiteral("č"));
+
+    Key(view_.get(), Qt::Key_Z, {}, Qt::ControlModifier);
+    EXPECT_EQ(apply(Take()), 5) << "the undo: the character removed, four parts put back";
+    EXPECT_TRUE(reader == accessibleText());
+
+    view_->SetSel(2, 0);
+    Type(view_.get(), QStringLiteral("ab"));
     view_->SetLinesText(u"small");
-    ExpectSeen(Take(), {{QAccessible::TextUpdated, 0, {}, QStringLiteral("small")},
-                        {QAccessible::TextCaretMoved, 5, {}, {}}});
+    apply(Take());
+    EXPECT_TRUE(reader == QStringLiteral("small"));
+    view_->Clear();
+    ExpectSeen(Take(),
+               {{QAccessible::TextRemoved, 0, QStringLiteral("small"), {}}, {QAccessible::TextCaretMoved, 0, {}, {}}});
+}
+
+// A question about more text than one message of the bus may carry is answered in part,
+// and the answer says where it ends, so that the client goes on from there.
+TEST(MemoAccessible, AnswersALongTextInPartsTheClientContinues)
+{
+    constexpr int kPart = 32 << 20;
+    auto view = NewView();
+    std::u16string text(kPart + 1000, u'a');
+    text.replace(kPart - 1, 2, u"\r\n"); // a break where the first answer would end
+    view->SetLinesText(std::move(text));
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(view.get());
+    QAccessibleTextInterface* reader = accessible->textInterface();
+    const int count = reader->characterCount();
+    ASSERT_EQ(count, kPart + 999);
+
+    const QString first = reader->text(0, count);
+    EXPECT_LE(first.size(), kPart);
+    EXPECT_GE(first.size(), kPart - 1);
+    const QString rest = reader->text(static_cast<int>(first.size()), count);
+    EXPECT_EQ(first.size() + rest.size(), count);
+    EXPECT_TRUE(rest.endsWith(QStringLiteral("aaa")));
+    EXPECT_EQ(accessible->text(QAccessible::Value), first);
+
+    int start = -1;
+    int end = -1;
+    const QString all = reader->textAtOffset(5, QAccessible::NoBoundary, &start, &end);
+    EXPECT_EQ(start, 0);
+    EXPECT_EQ(end, all.size()) << "the answer's own end";
+    EXPECT_EQ(all, first);
 }
 
 TEST_F(MemoAccessibleEvents, SelectingSendsTheSelectionAndTheCaret)
@@ -507,11 +575,11 @@ TEST_F(MemoAccessibleEvents, SelectingSendsTheSelectionAndTheCaret)
     view_->SetLinesText(u"ab\r\ncd");
     Take();
     view_->SetSel(1, 4); // "b", the break, "c"
-    ExpectSeen(Take(), {{QAccessible::TextSelectionChanged, 4, {}, {}, 1, 4},
-                        {QAccessible::TextCaretMoved, 4, {}, {}}});
+    ExpectSeen(Take(),
+               {{QAccessible::TextSelectionChanged, 4, {}, {}, 1, 4}, {QAccessible::TextCaretMoved, 4, {}, {}}});
     Key(view_.get(), Qt::Key_Left, {}, Qt::ShiftModifier);
-    ExpectSeen(Take(), {{QAccessible::TextSelectionChanged, 3, {}, {}, 1, 3},
-                        {QAccessible::TextCaretMoved, 3, {}, {}}});
+    ExpectSeen(Take(),
+               {{QAccessible::TextSelectionChanged, 3, {}, {}, 1, 3}, {QAccessible::TextCaretMoved, 3, {}, {}}});
     Key(view_.get(), Qt::Key_Right); // the selection goes, the caret at its end
     ExpectSeen(Take(), {{QAccessible::TextSelectionChanged, 3, {}, {}, 3, 3}});
     view_->SetSel(4, 0); // where the caret is already: nothing is told
