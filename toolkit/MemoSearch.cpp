@@ -1,6 +1,5 @@
 #include "MemoSearch.h"
 
-#include <QCollator>
 #include <QLocale>
 
 #include "Application.h"
@@ -47,11 +46,11 @@ std::optional<std::size_t> Step(const TMemo& memo, const TSearchSettings& settin
                                static_cast<std::size_t>(memo.SelLength()), ToU16(settings.FindText), settings.Options);
 }
 
+// Case alone, as the user's locale maps it; a collator would ignore more (width, for one).
 bool SameIgnoringCase(const QString& a, const QString& b)
 {
-    QCollator collator(QLocale::system());
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    return collator.compare(a, b) == 0;
+    const QLocale locale;
+    return locale.toUpper(a) == locale.toUpper(b) || locale.toLower(a) == locale.toLower(b);
 }
 
 } // namespace

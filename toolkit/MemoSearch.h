@@ -17,8 +17,8 @@ struct TSearchSettings {
 // One search step from the selection; a hit becomes the selection, caret at its end,
 // scrolled into view. False when nothing was found (the selection stays).
 bool MemoFindNext(TMemo& memo, const TSearchSettings& settings);
-// A selection that equals the search text, case ignored as the user's locale
-// ignores it, is replaced and the next occurrence selected; otherwise the next
+// A selection that equals the search text but for case, as the user's locale maps
+// case (nothing else ignored), is replaced and the next occurrence selected; otherwise the next
 // occurrence is replaced at once. False when neither happened.
 bool MemoReplace(TMemo& memo, const TSearchSettings& settings);
 // Every occurrence from the selection down, as one replacement of the changed

@@ -2,6 +2,7 @@
 // Replace All applied as one replacement, against the step-by-step definitions.
 #include <gtest/gtest.h>
 
+#include <QLocale>
 #include <random>
 
 #include "Memo.h"
@@ -110,6 +111,38 @@ TEST(MemoSearch, FindNextSelectsWhatTheSearchStepFinds)
         }
     }
     EXPECT_GT(found, 50);
+}
+
+// Replace takes a selection that equals the search text when case is ignored, as the
+// user's locale maps case ("č" and "Č" alike), and nothing else ignored: not width, not a
+// soft hyphen, not an accent. Under Czech and under the C locale alike.
+TEST(MemoSearch, ReplaceIgnoresCaseOnlyWhenItComparesTheSelection)
+{
+    struct Case {
+        const char16_t* selected;
+        const char* findText;
+        bool equal;
+    };
+    const Case cases[] = {
+        {u"abc", "ABC", true},      {u"Čaj", "čAJ", true}, {u"ŘEŽ", "řež", true}, {u"\uFF21\uFF22", "ab", false},
+        {u"a\u00ADb", "ab", false}, {u"é", "e", false},    {u"ab", "ab ", false},
+    };
+    for (const QLocale& locale : {QLocale(QLocale::Czech, QLocale::Czechia), QLocale::c()}) {
+        QLocale::setDefault(locale);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(locale.name().toStdString() + ": " + c.findText);
+            TMemo memo;
+            memo.SetLinesText(c.selected);
+            memo.SetSel(0, memo.TextLength());
+            TSearchSettings settings;
+            settings.FindText = QString::fromUtf8(c.findText);
+            settings.ReplaceText = QStringLiteral("X");
+            // Nothing follows the selection, so only the selection can be replaced.
+            EXPECT_EQ(MemoReplace(memo, settings), c.equal);
+            EXPECT_EQ(memo.Text(), c.equal ? u"X" : c.selected);
+        }
+    }
+    QLocale::setDefault(QLocale::system());
 }
 
 TEST(MemoSearch, ReplaceAllLeavesWhatTheStepsWouldLeave)
