@@ -297,23 +297,30 @@ void TMemoView::SetWordWrap(bool value)
     if (value == wrap_)
         return;
     wrap_ = value;
-    undo_.Clear(); // a switch stands for rebuilding the control: the history goes with it
     horizontalScrollBar()->setValue(0);
     Recount();
-    EnsureCaretVisible();
+    Rebuilt();
 }
 
 void TMemoView::SetScrollBars(TScrollStyle value)
 {
-    if (value != scrollBars_)
-        undo_.Clear(); // as a wrap switch
+    const bool changed = value != scrollBars_;
     scrollBars_ = value;
     const bool vertical = value == TScrollStyle::ssVertical || value == TScrollStyle::ssBoth;
     const bool horizontal = value == TScrollStyle::ssHorizontal || value == TScrollStyle::ssBoth;
     setVerticalScrollBarPolicy(vertical ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
     setHorizontalScrollBarPolicy(horizontal ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
     SettleRows();
-    EnsureCaretVisible();
+    if (changed)
+        Rebuilt();
+    else
+        EnsureCaretVisible();
+}
+
+void TMemoView::Rebuilt()
+{
+    undo_.Clear();
+    SetSel(SelStart(), SelLength()); // scrolled to the caret
 }
 
 TFont TMemoView::Font() const { return {font(), palette().color(QPalette::Active, QPalette::Text)}; }

@@ -110,6 +110,8 @@ public:
     bool ReadOnly() const { return readOnly_; }
     void SetReadOnly(bool value) { readOnly_ = value; }
 
+    // Either switch stands for rebuilding the control: the undo history goes, and the
+    // selection comes back as its start and length, the caret at its end.
     bool WordWrap() const { return wrap_; }
     void SetWordWrap(bool value);
     TScrollStyle ScrollBars() const { return scrollBars_; }
@@ -173,6 +175,8 @@ private:
 
     using Laid = TMemoLines::Laid;
 
+    // What a switch of wrap or scroll bars leaves (see SetWordWrap).
+    void Rebuilt();
     TMemoRowCounter::Setting CurrentSetting() const;
     // Counts every line's rows again when the width, font or wrap changed.
     void SettleRows();

@@ -325,14 +325,18 @@ struct TReferenceMemo::Impl {
     }
 
     // A switch of wrap or scroll bars stands for rebuilding the control: everything
-    // but the undo history stays, and it is not a change of the text.
+    // but the undo history stays, and it is not a change of the text. The selection
+    // comes back as its start and length, the caret at its end.
     template <class F>
     void Rebuild(F&& apply)
     {
         const bool focused = q->hasFocus();
+        const long long start = q->SelStart();
+        const long long length = q->SelLength();
         ++quiet;
         apply();
         Doc()->clearUndoRedoStacks();
+        q->SetSel(start, length);
         --quiet;
         if (focused && !q->hasFocus())
             q->setFocus();
