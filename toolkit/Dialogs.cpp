@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -126,13 +127,41 @@ bool TQtDialogs::SaveFile(QWidget* owner, TFileDialogSettings& dialog)
     return RunFileDialog(owner, dialog, QFileDialog::AcceptSave);
 }
 
+namespace {
+
+// The font as the screen shows it: the face, style and size it was matched to, which the
+// font dialog lists even where the font names a family that is not installed.
+QFont ShownFont(const QFont& font)
+{
+    const QFontInfo shown(font);
+    QFont result(shown.family());
+    result.setStyleName(shown.styleName());
+    result.setPointSizeF(shown.pointSizeF());
+    result.setUnderline(font.underline());
+    result.setStrikeOut(font.strikeOut());
+    return result;
+}
+
+// The dialog's sizes are whole points.
+bool LooksAlike(const QFont& a, const QFont& b)
+{
+    const QFontInfo x(a), y(b);
+    return x.family() == y.family() && x.styleName() == y.styleName() && x.pointSize() == y.pointSize() &&
+        x.underline() == y.underline() && x.strikeOut() == y.strikeOut();
+}
+
+} // namespace
+
 bool TQtDialogs::ChooseFont(QWidget* owner, TFont& font)
 {
     // Qt's font dialog offers strikeout and underline but no colour: the colour stays as passed.
-    QFontDialog dialog(font.Font, owner);
+    const QFont shown = ShownFont(font.Font);
+    QFontDialog dialog(shown, owner);
     if (dialog.exec() != QDialog::Accepted)
         return false;
-    font.Font = dialog.selectedFont();
+    // Taken as it was shown, the font stays as it was, its name and exact size included.
+    if (!LooksAlike(dialog.selectedFont(), shown))
+        font.Font = dialog.selectedFont();
     return true;
 }
 
