@@ -512,7 +512,8 @@ void TfrmMain::DialogPrintDlg1Update() { Print1->Enabled = !Memo1->IsEmpty(); }
 
 void TfrmMain::DialogPrintDlg1Accept()
 {
-    App().Dialogs().MessageBox(this, App().Title(), QStringLiteral("Not implemented"), TMsgIcon::None, TMsgButtons::Ok);
+    App().Dialogs().MessageBox(this, App().Title(), QStringLiteral("Not implemented"), TMsgIcon::None, TMsgButtons::Ok,
+                               TPosition::poScreenCenter);
 }
 
 // ---- About ----

@@ -11,6 +11,9 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QShowEvent>
+#include <QStyle>
 #include <algorithm>
 #include <vector>
 
@@ -92,6 +95,28 @@ bool RunFileDialog(QWidget* owner, TFileDialogSettings& settings, QFileDialog::A
         settings.FilterIndex = static_cast<int>(index) + 1;
     return true;
 }
+
+// A dialog that, asked to, centres itself (its frame, where the window system has told it)
+// on its owner's screen as it shows, at the size it shows with (a message box takes its
+// size only then).
+template <class Dialog>
+class TPlacedDialog final : public Dialog {
+public:
+    TPlacedDialog(TPosition position, QWidget* owner) : Dialog(owner), position_(position) {}
+
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        Dialog::showEvent(event);
+        if (position_ == TPosition::poScreenCenter && this->screen())
+            this->move(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, this->frameGeometry().size(),
+                                           this->screen()->geometry())
+                           .topLeft());
+    }
+
+private:
+    TPosition position_;
+};
 
 QMessageBox::Icon QtIcon(TMsgIcon icon)
 {
@@ -183,8 +208,10 @@ bool TQtDialogs::PrintSetup(QWidget* owner)
 bool TQtDialogs::InputQuery(QWidget* owner, const QString& caption, const QString& prompt, QString& value,
                             int maxLength)
 {
-    QInputDialog dialog(owner);
+    TPlacedDialog<QInputDialog> dialog(TPosition::poScreenCenter, owner);
     dialog.setWindowTitle(caption);
+    dialog.setOkButtonText(QStringLiteral("OK"));
+    dialog.setCancelButtonText(QStringLiteral("Cancel"));
     dialog.setLabelText(prompt);
     dialog.setInputMode(QInputDialog::TextInput);
     dialog.setTextValue(value);
@@ -198,9 +225,12 @@ bool TQtDialogs::InputQuery(QWidget* owner, const QString& caption, const QStrin
 }
 
 TModalResult TQtDialogs::MessageBox(QWidget* owner, const QString& caption, const QString& text, TMsgIcon icon,
-                                    TMsgButtons buttons)
+                                    TMsgButtons buttons, TPosition position)
 {
-    QMessageBox box(QtIcon(icon), caption, text, QMessageBox::NoButton, owner);
+    TPlacedDialog<QMessageBox> box(position, owner);
+    box.setIcon(QtIcon(icon));
+    box.setWindowTitle(caption);
+    box.setText(text);
     box.setTextFormat(Qt::PlainText);
     std::vector<QMessageBox::StandardButton> order;
     switch (buttons) {

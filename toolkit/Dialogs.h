@@ -26,6 +26,8 @@ struct TFileDialogSettings {
 };
 
 enum class TMsgIcon { None, Information, Warning, Error, Question };
+// Where a modal box appears: centred on its owner window, or on the screen its owner is on.
+enum class TPosition { poOwnerFormCenter, poScreenCenter };
 enum class TMsgButtons { Ok, YesNo, YesNoCancel };
 enum class TModalResult { None, Ok, Cancel, Yes, No };
 
@@ -39,13 +41,15 @@ public:
     virtual bool ChooseFont(QWidget* owner, TFont& font) = 0;
     virtual bool Print(QWidget* owner) = 0;
     virtual bool PrintSetup(QWidget* owner) = 0;
-    // An input box with one text field of at most maxLength characters; true on OK.
+    // The input box: one text field of at most maxLength characters and the buttons "OK"
+    // and "Cancel", in the toolkit's own words, centred on the screen; true on OK.
     virtual bool InputQuery(QWidget* owner, const QString& caption, const QString& prompt, QString& value,
                             int maxLength) = 0;
-    // A message box; the first button is the default. Esc or the close box give Cancel
-    // where there is a Cancel button, otherwise the last button (Ok or No).
+    // A message box; the first button is the default, the buttons in the system's words.
+    // Esc or the close box give Cancel where there is a Cancel button, otherwise the last
+    // button (Ok or No).
     virtual TModalResult MessageBox(QWidget* owner, const QString& caption, const QString& text, TMsgIcon icon,
-                                    TMsgButtons buttons) = 0;
+                                    TMsgButtons buttons, TPosition position = TPosition::poOwnerFormCenter) = 0;
 };
 
 // Qt's name filters for a filter "Description|*.ext;*.ext2|Other|*.*": "Description (*.ext *.ext2)",
@@ -65,7 +69,7 @@ public:
     bool InputQuery(QWidget* owner, const QString& caption, const QString& prompt, QString& value,
                     int maxLength) override;
     TModalResult MessageBox(QWidget* owner, const QString& caption, const QString& text, TMsgIcon icon,
-                            TMsgButtons buttons) override;
+                            TMsgButtons buttons, TPosition position = TPosition::poOwnerFormCenter) override;
 
 private:
     QPrinter& Printer();

@@ -109,6 +109,7 @@ TEST_F(FormTest, PrintEntryClickDoesNothingWhileEditorIsEmpty)
     ASSERT_EQ(dialogs->History().size(), 2u);
     EXPECT_EQ(dialogs->History()[1].text, "Not implemented");
     EXPECT_EQ(dialogs->History()[1].caption, TApplication::Instance()->Title());
+    EXPECT_EQ(dialogs->History()[1].position, TPosition::poScreenCenter);
 }
 
 TEST_F(FormTest, TabTypesNothingAndKeepsTheFocus)

@@ -113,11 +113,12 @@ bool TScriptedDialogs::InputQuery(QWidget*, const QString& caption, const QStrin
 }
 
 TModalResult TScriptedDialogs::MessageBox(QWidget*, const QString& caption, const QString& text, TMsgIcon icon,
-                                          TMsgButtons buttons)
+                                          TMsgButtons buttons, TPosition position)
 {
     Asked asked = Question("MessageBox", caption, text);
     asked.icon = icon;
     asked.buttons = buttons;
+    asked.position = position;
     Record(asked);
     return Next(messages_, asked);
 }

@@ -21,7 +21,8 @@ public:
         QString text;    // message box text, input box prompt, or the proposed file name
         TMsgIcon icon = TMsgIcon::None;
         TMsgButtons buttons = TMsgButtons::Ok;
-        TFileDialogSettings file; // for file dialogs: the settings as shown
+        TPosition position = TPosition::poOwnerFormCenter; // message box
+        TFileDialogSettings file;                          // for file dialogs: the settings as shown
     };
 
     // File dialogs: a name accepts, nullopt cancels.
@@ -50,7 +51,7 @@ public:
     bool InputQuery(QWidget* owner, const QString& caption, const QString& prompt, QString& value,
                     int maxLength) override;
     TModalResult MessageBox(QWidget* owner, const QString& caption, const QString& text, TMsgIcon icon,
-                            TMsgButtons buttons) override;
+                            TMsgButtons buttons, TPosition position = TPosition::poOwnerFormCenter) override;
 
 private:
     void Record(Asked asked);

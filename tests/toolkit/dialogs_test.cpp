@@ -6,12 +6,16 @@
 #include <QComboBox>
 #include <QDir>
 #include <QInputDialog>
+#include <QLibraryInfo>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTranslator>
 #include <functional>
 #include <stdexcept>
 
@@ -94,6 +98,71 @@ TEST(QtDialogs, TheInputBoxTakesNoMoreThanItsLimit)
     WhenModal([](QWidget* box) { QTest::keyClick(box, Qt::Key_Escape); });
     EXPECT_FALSE(dialogs.InputQuery(nullptr, "Go to", "Line:", value, 4));
     EXPECT_EQ(value, "1234");
+}
+
+// The input box speaks the toolkit's own words, "OK" and "Cancel", also where Qt's
+// translations give the standard buttons the system's, and stands centred on the screen,
+// as a message box does when asked; other boxes centre on their owner, in the system's words.
+TEST(QtDialogs, WhereTheBoxesStandAndWhatTheirButtonsSay)
+{
+    QTranslator czech;
+    ASSERT_TRUE(czech.load(QLocale(QLocale::Czech), QStringLiteral("qtbase"), QStringLiteral("_"),
+                           QLibraryInfo::path(QLibraryInfo::TranslationsPath)));
+    QCoreApplication::installTranslator(&czech);
+    const QString yes = QCoreApplication::translate("QPlatformTheme", "&Yes");
+    const QString no = QCoreApplication::translate("QPlatformTheme", "&No");
+    const QString cancel = QCoreApplication::translate("QPlatformTheme", "Cancel");
+    ASSERT_NE(cancel, QStringLiteral("Cancel"));
+    QWidget owner;
+    owner.setGeometry(100, 100, 400, 300);
+    owner.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
+    const QPoint onScreen = owner.screen()->geometry().center();
+    const QPoint onOwner = owner.frameGeometry().center();
+    TQtDialogs dialogs;
+    struct Case {
+        const char* name;
+        std::function<void()> show;
+        QPoint centre;
+        QStringList buttons;
+    };
+    QString value;
+    const Case cases[] = {
+        {"the input box",
+         [&] { dialogs.InputQuery(&owner, "Go to line number", "Specify", value, 255); },
+         onScreen,
+         {"Cancel", "OK"}},
+        {"a box asked onto the screen",
+         [&] {
+             dialogs.MessageBox(&owner, "App", "Not implemented", TMsgIcon::None, TMsgButtons::Ok,
+                                TPosition::poScreenCenter);
+         },
+         onScreen,
+         {"OK"}},
+        {"a question",
+         [&] { dialogs.MessageBox(&owner, "Save", "Save?", TMsgIcon::Question, TMsgButtons::YesNoCancel); },
+         onOwner,
+         {yes, no, cancel}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QRect shown;
+        QStringList buttons;
+        WhenModal([&](QWidget* box) {
+            shown = box->frameGeometry();
+            for (const QPushButton* button : box->findChildren<QPushButton*>())
+                buttons << button->text();
+            QTest::keyClick(box, Qt::Key_Escape);
+        });
+        c.show();
+        EXPECT_LE((shown.center() - c.centre).manhattanLength(), 2)
+            << shown.center().x() << "," << shown.center().y() << " for " << c.centre.x() << "," << c.centre.y();
+        QStringList expected = c.buttons;
+        expected.sort();
+        buttons.sort();
+        EXPECT_EQ(buttons, expected);
+    }
+    QCoreApplication::removeTranslator(&czech);
 }
 
 struct FileCase {
