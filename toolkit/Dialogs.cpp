@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontDialog>
 #include <QFontInfo>
 #include <QInputDialog>
@@ -55,9 +56,32 @@ bool NamesExtension(const QString& nameFilter)
     });
 }
 
+// Qt adds the default extension to every name typed without a dot. Opening, a file that
+// exists under the name as typed is taken by that name: the extension is for names that
+// do not exist.
+class TFileDialog final : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+
+    void accept() override
+    {
+        const QString extension = defaultSuffix();
+        if (acceptMode() == AcceptOpen && !extension.isEmpty()) {
+            setDefaultSuffix(QString());
+            const QStringList typed = selectedFiles();
+            if (typed.size() == 1 && QFileInfo(typed.first()).isFile()) {
+                QFileDialog::accept();
+                return;
+            }
+            setDefaultSuffix(extension);
+        }
+        QFileDialog::accept();
+    }
+};
+
 bool RunFileDialog(QWidget* owner, TFileDialogSettings& settings, QFileDialog::AcceptMode mode)
 {
-    QFileDialog dialog(owner);
+    TFileDialog dialog(owner);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
     dialog.setAcceptMode(mode);

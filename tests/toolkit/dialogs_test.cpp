@@ -8,6 +8,7 @@
 #include <QInputDialog>
 #include <QLibraryInfo>
 #include <QLineEdit>
+#include <QListView>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
@@ -173,17 +174,23 @@ struct FileCase {
     const char* expected;
 };
 
-// Opening takes a name that does not exist as well; what follows is the caller's.
+// Opening takes a name that does not exist as well; what follows is the caller's. A file
+// that exists under the name as typed opens by that name; saving, a name without a dot
+// still takes the extension.
 TEST(QtDialogs, TheDefaultExtensionComesOnlyWithTheTextFilter)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
+    QFile readme(QDir(dir.path()).filePath("README"));
+    ASSERT_TRUE(readme.open(QIODevice::WriteOnly));
+    readme.close();
     TQtDialogs dialogs;
     const FileCase cases[] = {
         {false, 1, 0, "letter", "letter.txt"}, {false, 1, 0, "letter.md", "letter.md"},
         {false, 2, 0, "letter", "letter"},     {false, 1, 2, "letter", "letter"},
         {false, 2, 1, "letter", "letter.txt"}, {true, 1, 0, "missing", "missing.txt"},
-        {true, 2, 0, "missing", "missing"},
+        {true, 2, 0, "missing", "missing"},    {true, 1, 0, "README", "README"},
+        {false, 1, 0, "README", "README.txt"},
     };
     for (const FileCase& c : cases) {
         TFileDialogSettings settings{QDir(dir.path()).filePath("old.txt"), "Text|*.txt|All|*.*", ".txt", c.filterIndex};
@@ -203,6 +210,43 @@ TEST(QtDialogs, TheDefaultExtensionComesOnlyWithTheTextFilter)
         ASSERT_TRUE(accepted) << c.typed;
         EXPECT_EQ(settings.FileName, QDir::toNativeSeparators(QDir(dir.path()).filePath(c.expected)));
         EXPECT_EQ(settings.FilterIndex, c.switchTo ? c.switchTo : c.filterIndex);
+    }
+}
+
+// "Every file" lists every name, also those without a dot, where a pattern "*.*" would
+// hide them.
+TEST(QtDialogs, EveryFileListsNamesWithoutADot)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const char* name : {"README", "Makefile", "notes.txt"}) {
+        QFile file(QDir(dir.path()).filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    TQtDialogs dialogs;
+    struct Case {
+        int filterIndex;
+        QStringList listed;
+    };
+    const Case cases[] = {{1, {"notes.txt"}}, {2, {"Makefile", "notes.txt", "README"}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.filterIndex);
+        TFileDialogSettings settings{QDir(dir.path()).filePath("notes.txt"), "Text|*.txt|All|*.*", ".txt",
+                                     c.filterIndex};
+        QStringList listed;
+        WhenModal([&](QWidget* dialog) {
+            auto* view = dialog->findChild<QListView*>("listView");
+            ASSERT_NE(view, nullptr);
+            const QModelIndex folder = view->rootIndex();
+            // The folder is read beside the dialog; its names come in as they are read.
+            EXPECT_TRUE(QTest::qWaitFor([&] { return view->model()->rowCount(folder) >= c.listed.size(); }));
+            for (int row = 0; row < view->model()->rowCount(folder); ++row)
+                listed << view->model()->index(row, 0, folder).data().toString();
+            listed.sort(Qt::CaseInsensitive);
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        });
+        EXPECT_FALSE(dialogs.OpenFile(nullptr, settings));
+        EXPECT_EQ(listed, c.listed);
     }
 }
 
