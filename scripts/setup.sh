@@ -6,7 +6,7 @@ ARDELKA_PACKAGES=(
   libicu-dev libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev libgl-dev qt6-translations-l10n
   fonts-dejavu-core
-  xvfb xauth xdotool x11-utils imagemagick acl
+  xvfb xauth xdotool x11-utils imagemagick acl xclip
   desktop-file-utils dpkg-dev binutils-mingw-w64-x86-64
 )
 

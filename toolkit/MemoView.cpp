@@ -87,6 +87,7 @@ void TMemoView::SetSel(long long start, long long length)
     anchor_ = text_.Snap(start);
     caret_ = text_.Snap(start + length);
     TMemoAccessible::SelectionMoved(*this);
+    OfferSelectionSoon();
     wantedX_ = -1;
     EnsureCaretVisible();
     RestartBlink();
@@ -128,6 +129,7 @@ void TMemoView::SelectAll()
     anchor_ = 0;
     caret_ = text_.Length();
     TMemoAccessible::SelectionMoved(*this);
+    OfferSelectionSoon();
     EnsureCaretVisible();
     viewport()->update();
 }
@@ -141,6 +143,21 @@ void TMemoView::CopyTo(QClipboard::Mode mode)
     std::u16string text = SelText();
     text.erase(std::remove(text.begin(), text.end(), u'\r'), text.end()); // every CR is half of a break
     QApplication::clipboard()->setText(QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())), mode);
+}
+
+void TMemoView::OfferSelectionSoon()
+{
+    if (offerPending_ || !QApplication::clipboard()->supportsSelection())
+        return;
+    offerPending_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            offerPending_ = false;
+            if (!selecting_)
+                CopyTo(QClipboard::Selection);
+        },
+        Qt::QueuedConnection);
 }
 
 void TMemoView::CutToClipboard()

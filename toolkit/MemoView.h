@@ -224,6 +224,11 @@ private:
     // The selection to the clipboard or the primary selection, and a paste from either.
     void CopyTo(QClipboard::Mode mode);
     void PasteFrom(QClipboard::Mode mode);
+    // Every selection that is not empty, however made, becomes the primary selection where
+    // the platform has one: once the event that made it is handled, so that a selection
+    // replaced at once (Replace All's) is never copied, and one the mouse is still making
+    // waits for the button's release.
+    void OfferSelectionSoon();
     // Undo and redo: a recorded step's text put back without recording it again, the
     // caret then at caret (unless negative).
     void Replay(ardelka::TextPos pos, ardelka::TextPos length, std::u16string_view text, ardelka::TextPos caret);
@@ -280,6 +285,7 @@ private:
     // Text is dragged over the view; dropCaret_ where it would go (-1 when none).
     bool dropping_ = false;
     ardelka::TextPos dropCaret_ = -1;
+    bool offerPending_ = false;
     // The right button's mouse-up follows the menu it opened, once: see mouseReleaseEvent.
     bool inMenu_ = false;
     bool rightUpPending_ = false;

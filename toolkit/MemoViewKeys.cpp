@@ -92,6 +92,7 @@ void TMemoView::MoveCaret(TextPos pos, bool extend)
     if (!extend)
         anchor_ = caret_;
     TMemoAccessible::SelectionMoved(*this);
+    OfferSelectionSoon();
     EnsureCaretVisible();
     RestartBlink();
 }

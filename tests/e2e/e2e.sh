@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # End-to-end scenarios: the real binary in a virtual X display.
 # Usage: e2e.sh SCENARIO PATH-TO-ARDELKA
+#        e2e.sh qt PATH-TO-TEST-PROGRAM GTEST-FILTER   (Qt tests that need what only X11 has)
 set -u
 # Window titles hold accented letters: xdotool matches them only in a UTF-8 locale.
 export LC_ALL=C.UTF-8
@@ -57,6 +58,11 @@ start() { # args...
 # A fingerprint of the bottom strip of a window, where the status bar is.
 status_strip() { # window
   import -window "$1" png:- 2>/dev/null | convert png:- -gravity South -crop 100%x22+0+0 +repage rgb:- | md5sum
+}
+
+# The primary selection holds exactly the bytes of the given file.
+primary_is() { # file
+  xclip -o -selection primary >"$work/primary" 2>/dev/null && cmp -s "$work/primary" "$1"
 }
 
 # A window that has just been mapped may not take keys yet on a busy machine.
@@ -236,6 +242,37 @@ safety)
   else
     echo "skipped: this file system takes no access control lists"
   fi
+  ;;
+selection)
+  # Any selection, however made, is there for the middle button of another program.
+  printf 'first line\nsecond\n' >"$work/lines.txt"
+  start lines.txt
+  check "the file opens" wait_for 40 has_window "lines.txt - Ardelka"
+  w=$(window_named "lines.txt - Ardelka")
+  settle
+  keys "$w" ctrl+Home shift+End
+  printf 'first line' >"$work/expected"
+  check "Shift+End: the selected text is the primary selection" wait_for 10 primary_is "$work/expected"
+  keys "$w" ctrl+a
+  printf 'first line\nsecond\n' >"$work/expected"
+  check "Ctrl+A: the whole text, lines ended by line feeds" wait_for 10 primary_is "$work/expected"
+  keys "$w" ctrl+Home ctrl+f
+  check "Ctrl+F opens the find dialog" wait_for 10 has_window "Najít"
+  f=$(window_named "Najít")
+  settle
+  keys "$f" s e c Return
+  printf 'sec' >"$work/expected"
+  check "what Find selects" wait_for 10 primary_is "$work/expected"
+  kill "$pid"
+  ;;
+qt)
+  # A test program of the editor on the X display, where the platform has what the
+  # offscreen one lacks; a test that skips for want of it fails here.
+  (cd "$work" && QT_QPA_PLATFORM=xcb "$app" --gtest_filter="$3") >"$work/app.log" 2>&1
+  rc=$?
+  check "the tests pass on X11" test "$rc" -eq 0
+  check "and none skipped" bash -c "! grep -q 'SKIPPED' '$work/app.log'"
+  check "at least one ran" grep -q '^\[       OK \]' "$work/app.log"
   ;;
 *)
   echo "unknown scenario $scenario"; exit 2 ;;

@@ -409,6 +409,62 @@ TEST(MemoViewMouseTest, MiddleButtonPastesThePrimarySelectionAsTodaysEditor)
     EXPECT_EQ(view.Text(), clipboard->supportsSelection() ? u"firstfirst\r\nsecond" : u"first\r\nsecond");
 }
 
+// Every selection that is not empty becomes the primary selection, however it was made,
+// once the event that made it is handled; an empty one leaves what is there, and so does
+// one replaced at once (as Replace All selects and replaces).
+TEST(MemoViewSelectionTest, EverySelectionBecomesThePrimarySelection)
+{
+    QClipboard* clipboard = QApplication::clipboard();
+    if (!clipboard->supportsSelection())
+        GTEST_SKIP() << "the platform has no primary selection";
+    TMemoView view;
+    Prepare(view, true);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    view.activateWindow();
+    view.setFocus();
+    struct Case {
+        const char* name;
+        std::function<void(TMemoView&)> select;
+        const char* expected;
+    };
+    const auto key = [](Qt::Key k, Qt::KeyboardModifiers m) {
+        return [k, m](TMemoView& v) { QTest::keyClick(&v, k, m); };
+    };
+    const Case cases[] = {
+        {"Shift+End", key(Qt::Key_End, Qt::ShiftModifier), "first"},
+        {"Shift+Down", key(Qt::Key_Down, Qt::ShiftModifier), "first\n"},
+        {"Ctrl+Shift+Right", key(Qt::Key_Right, Qt::ShiftModifier | Qt::ControlModifier), "first"},
+        {"Ctrl+A", key(Qt::Key_A, Qt::ControlModifier), "first\nsecond"},
+        {"Select All", [](TMemoView& v) { v.SelectAll(); }, "first\nsecond"},
+        {"selected as a search selects", [](TMemoView& v) { v.SetSel(7, 3); }, "sec"},
+        {"a double-click",
+         [](TMemoView& v) {
+             v.SetSel(9, 0);
+             const QPoint at = v.cursorRect().center();
+             v.SetSel(0, 0);
+             QTest::mouseDClick(v.viewport(), Qt::LeftButton, {}, at);
+         },
+         "second"},
+        {"a bare caret", key(Qt::Key_Right, Qt::NoModifier), "before"},
+        {"replaced at once",
+         [](TMemoView& v) {
+             v.SetSel(0, 5);
+             v.ReplaceSel(u"x", false);
+         },
+         "before"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        view.SetLinesText(u"first\r\nsecond");
+        view.SetSel(0, 0);
+        QApplication::processEvents();
+        clipboard->setText(QStringLiteral("before"), QClipboard::Selection);
+        c.select(view);
+        QApplication::processEvents();
+        EXPECT_EQ(clipboard->text(QClipboard::Selection), QString::fromUtf8(c.expected));
+    }
+}
+
 // An input method's commit types as a key does: "č" at once, and a dead-key sequence
 // (the caron shown while composing, then "č" committed); both editors alike.
 TEST(MemoViewInputTest, InputMethodCommitsAsTodaysEditor)
