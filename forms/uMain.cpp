@@ -170,6 +170,7 @@ void TfrmMain::CreateComponents()
     DialogPrintDlg1->OnUpdate = [this] { DialogPrintDlg1Update(); };
     OnShow = [this] { FormShow(); };
     OnCloseQuery = [this](bool& canClose) { FormCloseQuery(canClose); };
+    OnDropFiles = [this](const QStringList& files) { FormDropFiles(files); };
 
     // In their stored order: ShowModal False fills the still hidden About window
     // once, before the button settings that reach it at once.
@@ -211,6 +212,12 @@ void TfrmMain::FormShow()
     if (FOpenAfterRun.isEmpty())
         return;
     OpenDocument(FOpenAfterRun);
+}
+
+void TfrmMain::FormDropFiles(const QStringList& files)
+{
+    if (!files.isEmpty())
+        OpenDocument(files.front());
 }
 
 // ---- Caption and status bar ----

@@ -1,6 +1,7 @@
 #pragma once
 // The main window: one editor, a status bar, four menus and the document state.
 #include <QString>
+#include <QStringList>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -70,6 +71,8 @@ public:
     void FormCreate();
     void FormShow();
     void FormCloseQuery(bool& CanClose);
+    // Files dropped on the window: the first opens as Open opens a file.
+    void FormDropFiles(const QStringList& files);
     void Memo1Change();
     void Memo1KeyUp();
     void Memo1MouseUp();

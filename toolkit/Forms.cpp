@@ -2,6 +2,7 @@
 
 #include <QChildEvent>
 #include <QCloseEvent>
+#include <QDropEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLayout>
@@ -12,6 +13,7 @@
 
 #include "Actions.h"
 #include "Application.h"
+#include "DroppedFiles.h"
 #include "Menus.h"
 
 namespace {
@@ -55,6 +57,7 @@ void TStatusBar::SetSimpleText(const QString& text)
 
 TForm::TForm(QWidget* parent) : QMainWindow(parent)
 {
+    setAcceptDrops(true);
     // Controls made while the base window was built are watched too; later ones as they come.
     WatchTree(this, this);
 #if QT_CONFIG(sessionmanager)
@@ -220,4 +223,37 @@ void TForm::closeEvent(QCloseEvent* event)
         event->accept();
     else
         event->ignore();
+}
+
+void TForm::dragEnterEvent(QDragEnterEvent* event) { dragMoveEvent(event); }
+
+void TForm::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (OnDropFiles && !DroppedFiles(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void TForm::dropEvent(QDropEvent* event)
+{
+    const QStringList files = DroppedFiles(event->mimeData());
+    if (!OnDropFiles || files.isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    // The program that dragged waits for the drop to end: what the files start (a load,
+    // an error box) comes after.
+    QMetaObject::invokeMethod(
+        this,
+        [this, files] {
+            try {
+                if (OnDropFiles)
+                    OnDropFiles(files);
+            } catch (...) {
+                ShowCurrentException();
+            }
+        },
+        Qt::QueuedConnection);
 }

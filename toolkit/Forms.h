@@ -44,6 +44,9 @@ public:
     std::function<void()> OnShow;
     // Sets canClose to false to keep the window open.
     std::function<void(bool& canClose)> OnCloseQuery;
+    // Files dropped anywhere on the window (its controls leave files to it), in the order
+    // the drag carries them; run once the drop is over. While unset, files are refused.
+    std::function<void(const QStringList& files)> OnDropFiles;
 
     // Offers a key press to the commands; true when a command used it.
     bool RouteShortCut(TShortCut shortCut);
@@ -52,6 +55,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void childEvent(QChildEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     // Sizes the hidden window's controls as the window will show them.

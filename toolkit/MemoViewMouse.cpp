@@ -1,5 +1,6 @@
 // TMemoView: the mouse (selecting, double and triple clicks, the primary selection) and
 // dragging text in and out.
+#include "DroppedFiles.h"
 #include "MemoAccessible.h"
 #include "MemoView.h"
 #include "RunHandler.h"
@@ -344,8 +345,12 @@ void TMemoView::mouseReleaseEvent(QMouseEvent* event)
 
 namespace {
 
-// The text a drop would put in, if it is text at all.
-bool CarriesText(const QMimeData* data) { return data && data->hasText() && !data->text().isEmpty(); }
+// The text a drop would put in, if it is text at all. Files are not: their addresses are
+// left to the window, which may open them.
+bool CarriesText(const QMimeData* data)
+{
+    return data && data->hasText() && !data->text().isEmpty() && DroppedFiles(data).isEmpty();
+}
 
 } // namespace
 
@@ -365,11 +370,11 @@ void TMemoView::StartDrag()
 
 void TMemoView::dragEnterEvent(QDragEnterEvent* event)
 {
-    dropping_ = true;
     if (!CarriesText(event->mimeData())) {
         event->ignore();
         return;
     }
+    dropping_ = true;
     event->acceptProposedAction();
 }
 

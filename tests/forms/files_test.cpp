@@ -7,8 +7,10 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QMimeData>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QUrl>
 #include <atomic>
 #include <chrono>
 #include <fstream>
@@ -917,6 +919,115 @@ TEST_F(ByteNameFormTest, TheSaveDialogGivesBackTheFileItProposed)
     EXPECT_EQ(Names(),
               std::vector<std::string>{"\xE8"
                                        "aj.txt"});
+}
+
+// ---- Files dropped on the window ----
+
+class FileDropTest : public ByteNameFormTest {
+protected:
+    // What the window shows of its document.
+    struct Shown {
+        QString caption, status, fileName;
+        std::u16string text;
+        bool modified;
+    };
+    Shown Now() const { return {caption(), status(), form->FFileName, text(), memo()->Modified()}; }
+
+    // The address a file manager gives a file of the scratch folder named by these bytes.
+    QByteArray Address(const std::string& name) const
+    {
+        return "file://" + QByteArray::fromStdString(Raw(name)).toPercentEncoding("/");
+    }
+
+    // Drags data over the editor and drops it there, as another program's drag arrives;
+    // what the drop starts runs once the drop is over.
+    void DropOnEditor(const QMimeData& data)
+    {
+        QWidget* viewport = memo()->viewport();
+        const QPoint point = viewport->rect().center();
+        QDragEnterEvent enter(point, Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(viewport, &enter);
+        QDragMoveEvent move(point, Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(viewport, &move);
+        QDropEvent drop(QPointF(point), Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(viewport, &drop);
+        EXPECT_TRUE(drop.isAccepted());
+        QApplication::processEvents();
+    }
+};
+
+// A dropped file opens as Open opens it, with no question about the changed document
+// (Open asks none); of several, the first; text, a web address among it, goes in as text.
+TEST_F(FileDropTest, AFileOpensAsOpenOpensItAndTextGoesIn)
+{
+    WriteRaw("first.txt", "one");
+    WriteRaw("second.txt", "two");
+    WriteRaw("\xE8"
+             "aj.txt",
+             "caj");
+    struct Case {
+        const char* name;
+        std::vector<std::string> files; // names in the scratch folder
+        const char* text;               // the drag's plain text, or null; "=": the first address
+        const char* opens;              // the file it opens, or null: the text goes in
+        const char16_t* typed;          // the text afterwards when it goes in
+    };
+    const Case cases[] = {
+        {"a file", {"first.txt"}, nullptr, "first.txt", nullptr},
+        {"several files: the first", {"second.txt", "first.txt"}, nullptr, "second.txt", nullptr},
+        {"a file with its address as text", {"first.txt"}, "=", "first.txt", nullptr},
+        {"a name that is not UTF-8",
+         {"\xE8"
+          "aj.txt"},
+         nullptr,
+         "\xE8"
+         "aj.txt",
+         nullptr},
+        {"plain text", {}, "dropped", nullptr, u"xdropped"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // As the dragging program writes them: one address a line, each ended by CR LF.
+        QMimeData data;
+        QByteArray addresses;
+        for (const std::string& name : c.files)
+            addresses += Address(name) + "\r\n";
+        if (!addresses.isEmpty())
+            data.setData(QStringLiteral("text/uri-list"), addresses);
+        if (c.text)
+            data.setText(
+                QString::fromUtf8(std::string_view(c.text) == "=" ? Address(c.files.front()) : QByteArray(c.text)));
+        Create({});
+        Type("x");
+        DropOnEditor(data);
+        EXPECT_TRUE(dialogs->History().empty()) << "no question";
+        const Shown dropped = Now();
+        if (!c.opens) {
+            EXPECT_EQ(dropped.text, c.typed);
+            EXPECT_EQ(dropped.caption, QStringLiteral("* Bez názvu - Ardelka"));
+            continue;
+        }
+        Create({});
+        Type("x");
+        const QString path = ToQString(ardelka::FileNameFromBytes(Raw(c.opens)));
+        ASSERT_EQ(Open(path), "");
+        const Shown opened = Now();
+        EXPECT_EQ(dropped.fileName, path);
+        EXPECT_EQ(dropped.caption, opened.caption);
+        EXPECT_EQ(dropped.status, opened.status);
+        EXPECT_EQ(dropped.text, opened.text);
+        EXPECT_EQ(dropped.modified, opened.modified);
+    }
+}
+
+// A web address is no file: its text goes in.
+TEST_F(FileDropTest, AWebAddressGoesInAsText)
+{
+    QMimeData data;
+    data.setUrls({QUrl(QStringLiteral("https://ardelka.example.com/"))});
+    DropOnEditor(data);
+    EXPECT_EQ(text(), u"https://ardelka.example.com/");
+    EXPECT_EQ(caption(), QStringLiteral("* Bez názvu - Ardelka"));
 }
 
 } // namespace
