@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Checks of the installed program. Usage: install_test.sh CHECK BUILD-DIR TOOL
-#   tree     TOOL is cmake:  `cmake --install` into a temporary prefix gives exactly the expected files
+#   tree     TOOL is cmake:  `cmake --install --strip` into a temporary prefix gives exactly the expected
+#                            files, a stripped and hardened program among them
 #   deb      TOOL is cpack:  `cpack -G DEB` gives a package with those files and the run-time dependencies
 #   windres  TOOL is windres: the Windows resource script compiles, with icon, version and manifest
 set -u
@@ -23,17 +24,45 @@ expected_files() {
   done
 }
 
+# What the program's file says of itself: stripped, and built with the usual hardening.
+check_program() { # file
+  local sections dynamic symbols
+  sections=$(readelf -SW "$1")
+  dynamic=$(readelf -dW "$1")
+  symbols=$(readelf --dyn-syms -W "$1")
+  echo "$sections" | grep -q '\.symtab' && fail "the program is not stripped" || ok "the program is stripped"
+  readelf -hW "$1" | grep -q 'Type: *DYN' && ok "a position-independent program" || fail "not position-independent"
+  readelf -lW "$1" | grep -q 'GNU_RELRO' && ok "RELRO" || fail "no RELRO"
+  echo "$dynamic" | grep -Eq '\((FLAGS|FLAGS_1)\).*\bNOW\b' && ok "immediate binding" || fail "no immediate binding"
+  echo "$symbols" | grep -q '__stack_chk_fail' && ok "stack protection" || fail "no stack protection"
+}
+
+# Every source of the program was compiled with fortified functions and stack protection
+# (whether a call can be fortified shows in the program only where a buffer's size is known
+# when it is compiled).
+check_compiled() { # build folder
+  local commands
+  commands=$(grep -E '"command": .*/(document|toolkit|forms|app)/[A-Za-z]+\.cpp' "$1/compile_commands.json")
+  [ -n "$commands" ] || { fail "no compile commands of the program"; return; }
+  echo "$commands" | grep -v -- '-D_FORTIFY_SOURCE=2' && fail "compiled without fortified functions" \
+    || ok "compiled with fortified functions"
+  echo "$commands" | grep -v -- '-fstack-protector-strong' && fail "compiled without stack protection" \
+    || ok "compiled with stack protection"
+}
+
 same_list() { # description, expected file, actual file
   if diff -u "$2" "$3"; then ok "$1"; else fail "$1"; fi
 }
 
 case "$check" in
 tree)
-  "$tool" --install "$build" --prefix "$work/prefix" >"$work/install.log" 2>&1 || { cat "$work/install.log"; fail "cmake --install"; }
+  "$tool" --install "$build" --strip --prefix "$work/prefix" >"$work/install.log" 2>&1 || { cat "$work/install.log"; fail "cmake --install"; }
   expected_files | sort >"$work/expected"
   (cd "$work/prefix" && find . -type f -o -type l | sed 's|^\./||' | sort) >"$work/actual"
   same_list "the installed files" "$work/expected" "$work/actual"
   [ -x "$work/prefix/bin/ardelka" ] && ok "the program is executable" || fail "the program is not executable"
+  check_program "$work/prefix/bin/ardelka"
+  check_compiled "$build"
   if desktop-file-validate "$work/prefix/share/applications/ardelka.desktop"; then
     ok "the desktop entry is valid"
   else
@@ -60,6 +89,9 @@ deb)
       if echo "$depends" | grep -Eq "(^|, )$library( |,|$)"; then ok "depends on $library"
       else fail "no dependency on $library in: $depends"; fi
     done
+    mkdir "$work/unpacked"
+    dpkg-deb -x "$deb" "$work/unpacked"
+    check_program "$work/unpacked/usr/bin/ardelka"
   fi
   ;;
 windres)
