@@ -1,6 +1,7 @@
 // Draws Ardelka's pictures and writes them as the files the build embeds and installs:
 //   ardelka.ico          the program's icon, eight 32-bit bitmap images (128 to 16 pixels)
-//   ardelka-<N>.png      the same images for the desktop's icon theme
+//   ardelka-<N>.png      the same images for the desktop's icon theme, and one of 256 pixels
+//   ardelka.svg          the same picture, scalable, for the desktop's icon theme
 //   <logo file>          the About window's logo, a 24-bit uncompressed 155 x 285 bitmap
 // Run by hand after changing a picture, and commit what it writes:
 //   cmake --build build --target ardelka_make_images
@@ -13,6 +14,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QSvgGenerator>
 #include <cstdint>
 #include <cstdio>
 #include <vector>
@@ -20,6 +22,10 @@
 namespace {
 
 constexpr int kIconSizes[] = {128, 96, 72, 64, 48, 32, 24, 16};
+// The desktop's icon theme takes a larger picture besides the icon's sizes.
+constexpr int kLargeDesktopSize = 256;
+// The drawing's own size, and the one the scalable picture is written at.
+constexpr int kDrawingSize = 128;
 constexpr int kLogoWidth = 155;
 constexpr int kLogoHeight = 285;
 constexpr int kPixelsPerMetre = 3780; // 96 DPI
@@ -271,6 +277,20 @@ int main(int argc, char** argv)
     }
     if (!Write(folder.filePath(QStringLiteral("ardelka.ico")), IconFile(images)))
         return 1;
+    if (!IconImage(kLargeDesktopSize)
+             .save(folder.filePath(QStringLiteral("ardelka-%1.png").arg(kLargeDesktopSize)), "PNG"))
+        return 1;
+    QSvgGenerator scalable;
+    scalable.setFileName(folder.filePath(QStringLiteral("ardelka.svg")));
+    scalable.setSize(QSize(kDrawingSize, kDrawingSize));
+    scalable.setViewBox(QRect(0, 0, kDrawingSize, kDrawingSize));
+    scalable.setResolution(96);
+    scalable.setTitle(QStringLiteral("Ardelka"));
+    QPainter painter;
+    if (!painter.begin(&scalable))
+        return 1;
+    DrawIcon(painter, kDrawingSize);
+    painter.end();
     if (!Write(QString::fromLocal8Bit(argv[2]), BitmapFile24(LogoImage().convertToFormat(QImage::Format_RGB32))))
         return 1;
     return 0;

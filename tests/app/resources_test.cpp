@@ -7,9 +7,12 @@
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
+#include <QPainter>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QSvgRenderer>
 #include <QXmlStreamReader>
+#include <cmath>
 #include <cstdint>
 #include <map>
 #include <vector>
@@ -86,6 +89,51 @@ TEST(Icon, TheDesktopSizesAreTheIconsImages)
         const QImage png(kAppSource + QStringLiteral("/images/ardelka-%1.png").arg(size));
         EXPECT_EQ(png.convertToFormat(QImage::Format_ARGB32), fromIcon);
     }
+}
+
+// How far two pictures of one size are apart: the mean difference of their premultiplied
+// channels, 0 to 255.
+double MeanDifference(const QImage& a, const QImage& b)
+{
+    const QImage x = a.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage y = b.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    double sum = 0;
+    for (int row = 0; row < x.height(); ++row) {
+        for (int column = 0; column < x.width(); ++column) {
+            const QRgb p = x.pixel(column, row), q = y.pixel(column, row);
+            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q)) +
+                std::abs(qAlpha(p) - qAlpha(q));
+        }
+    }
+    return sum / (4.0 * x.width() * x.height());
+}
+
+// The desktop's larger picture and its scalable one show what the 128-pixel one shows.
+TEST(Icon, TheLargerAndTheScalablePicturesAreTheSameDrawing)
+{
+    const QImage reference(kAppSource + QStringLiteral("/images/ardelka-128.png"));
+    ASSERT_EQ(reference.size(), QSize(128, 128));
+    const QImage large(kAppSource + QStringLiteral("/images/ardelka-256.png"));
+    ASSERT_EQ(large.size(), QSize(256, 256));
+    EXPECT_TRUE(large.hasAlphaChannel());
+    EXPECT_EQ(qAlpha(large.pixel(0, 255)), 0);
+    EXPECT_EQ(qAlpha(large.pixel(256 / 3, 128)), 255);
+    EXPECT_LT(MeanDifference(large.scaled(128, 128, Qt::IgnoreAspectRatio, Qt::SmoothTransformation), reference), 3);
+
+    QSvgRenderer scalable(kAppSource + QStringLiteral("/images/ardelka.svg"));
+    ASSERT_TRUE(scalable.isValid());
+    EXPECT_EQ(scalable.viewBox(), QRect(0, 0, 128, 128));
+    QImage drawn(128, 128, QImage::Format_ARGB32_Premultiplied);
+    drawn.fill(Qt::transparent);
+    QPainter painter(&drawn);
+    painter.setRenderHint(QPainter::Antialiasing);
+    scalable.render(&painter);
+    painter.end();
+    EXPECT_LT(MeanDifference(drawn, reference), 3);
+    // and it is not some other picture: an empty one is far apart
+    QImage empty(128, 128, QImage::Format_ARGB32_Premultiplied);
+    empty.fill(Qt::transparent);
+    EXPECT_GT(MeanDifference(empty, reference), 20);
 }
 
 TEST(Icon, ReadsTheSameWithoutQtsPlugin)

@@ -15,13 +15,16 @@ failures=0
 fail() { echo "FAILED: $*"; failures=$((failures + 1)); }
 ok() { echo "ok: $*"; }
 
+icon_sizes="256 128 96 72 64 48 32 24 16"
+
 # The files an installation holds, relative to its prefix.
 expected_files() {
   echo bin/ardelka
   echo share/applications/ardelka.desktop
-  for size in 128 96 72 64 48 32 24 16; do
+  for size in $icon_sizes; do
     echo "share/icons/hicolor/${size}x${size}/apps/ardelka.png"
   done
+  echo share/icons/hicolor/scalable/apps/ardelka.svg
 }
 
 # What the program's file says of itself: stripped, and built with the usual hardening.
@@ -68,10 +71,11 @@ tree)
   else
     fail "desktop-file-validate"
   fi
-  for size in 128 96 72 64 48 32 24 16; do
+  for size in $icon_sizes; do
     got=$(identify -format '%wx%h' "$work/prefix/share/icons/hicolor/${size}x${size}/apps/ardelka.png" 2>&1)
     [ "$got" = "${size}x${size}" ] && ok "icon ${size}x${size}" || fail "icon ${size}x${size} is $got"
   done
+  grep -q '<svg' "$work/prefix/share/icons/hicolor/scalable/apps/ardelka.svg" && ok "a scalable icon" || fail "no scalable icon"
   ;;
 deb)
   (cd "$build" && "$tool" -G DEB -B "$work/package" >"$work/cpack.log" 2>&1) || { cat "$work/cpack.log"; fail "cpack"; }
