@@ -65,7 +65,7 @@ int main(int argc, char** argv)
     application.LoadTranslations();
     // The icon of every window and of the task bar; the desktop entry names the program for the window system.
     application.setWindowIcon(LoadIcon(QStringLiteral(":/images/ardelka.ico")));
-    QGuiApplication::setDesktopFileName(QStringLiteral("ardelka"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("com.example.ardelka"));
     TfrmMain frmMain(std::move(params));
     frmMain.ShowForm(StartState());
     return application.exec();

@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <QSettings>
 #include <QSvgRenderer>
+#include <QUrl>
 #include <QXmlStreamReader>
 #include <cmath>
 #include <cstdint>
@@ -246,7 +247,7 @@ TEST(ResourceScript, CarriesTheProjectsVersionTheIconAndTheManifest)
 
 TEST(DesktopEntry, NamesTheProgramInCzechAndEnglishAndOpensTextFiles)
 {
-    const QByteArray entry = ReadAll(kAppSource + QStringLiteral("/ardelka.desktop"));
+    const QByteArray entry = ReadAll(kAppSource + QStringLiteral("/com.example.ardelka.desktop"));
     std::map<QString, QString> keys;
     for (const QByteArray& line : entry.split('\n')) {
         const qsizetype equals = line.indexOf('=');
@@ -260,6 +261,38 @@ TEST(DesktopEntry, NamesTheProgramInCzechAndEnglishAndOpensTextFiles)
     for (const char* key : {"Name", "Name[cs]", "Comment", "Comment[cs]"})
         EXPECT_FALSE(keys[QString::fromUtf8(key)].isEmpty()) << key;
     EXPECT_NE(keys["Name"], keys["Name[cs]"]);
+}
+
+// The description for software centres: its id is the web address's host turned round,
+// and names the desktop entry, which is a file of that name.
+TEST(Metainfo, ItsIdComesFromTheWebAddressAndNamesTheDesktopEntry)
+{
+    QXmlStreamReader xml(ReadAll(kAppSource + QStringLiteral("/com.example.ardelka.metainfo.xml")));
+    // The leaves it names by, as "element/type@language".
+    std::map<QString, QString> values;
+    const QStringList leaves = {"id", "name", "summary", "launchable", "url", "mediatype"};
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (!xml.isStartElement() || !leaves.contains(xml.name().toString()))
+            continue;
+        QString key = xml.name().toString();
+        if (xml.attributes().hasAttribute(QStringLiteral("type")))
+            key += u'/' + xml.attributes().value(QStringLiteral("type")).toString();
+        if (xml.attributes().hasAttribute(QStringLiteral("xml:lang")))
+            key += u'@' + xml.attributes().value(QStringLiteral("xml:lang")).toString();
+        values[key] = xml.readElementText().simplified();
+    }
+    ASSERT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    const QString id = values["id"];
+    const QStringList host = QUrl(values["url/homepage"]).host().split(u'.');
+    QStringList reversed(host.rbegin(), host.rend());
+    EXPECT_EQ(id, reversed.join(u'.'));
+    EXPECT_EQ(values["launchable/desktop-id"], id + QStringLiteral(".desktop"));
+    EXPECT_TRUE(QFile::exists(kAppSource + u'/' + id + QStringLiteral(".desktop")));
+    for (const char* key : {"name", "name@cs", "summary", "summary@cs"})
+        EXPECT_FALSE(values[QString::fromUtf8(key)].isEmpty()) << key;
+    EXPECT_NE(values["name"], values["name@cs"]);
+    EXPECT_EQ(values["mediatype"], QStringLiteral("text/plain"));
 }
 
 } // namespace

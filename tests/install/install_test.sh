@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks of the installed program. Usage: install_test.sh CHECK BUILD-DIR TOOL
 #   tree     TOOL is cmake:  `cmake --install --strip` into a temporary prefix gives exactly the expected
-#                            files, a stripped and hardened program among them
+#                            files: a stripped, hardened program, a valid desktop entry and description
+#                            for software centres, the icons
 #   deb      TOOL is cpack:  `cpack -G DEB` gives a package with those files and the run-time dependencies
 #   windres  TOOL is windres: the Windows resource script compiles, with icon, version and manifest
 set -u
@@ -20,7 +21,8 @@ icon_sizes="256 128 96 72 64 48 32 24 16"
 # The files an installation holds, relative to its prefix.
 expected_files() {
   echo bin/ardelka
-  echo share/applications/ardelka.desktop
+  echo share/applications/com.example.ardelka.desktop
+  echo share/metainfo/com.example.ardelka.metainfo.xml
   for size in $icon_sizes; do
     echo "share/icons/hicolor/${size}x${size}/apps/ardelka.png"
   done
@@ -60,22 +62,28 @@ same_list() { # description, expected file, actual file
 case "$check" in
 tree)
   "$tool" --install "$build" --strip --prefix "$work/prefix" >"$work/install.log" 2>&1 || { cat "$work/install.log"; fail "cmake --install"; }
+  prefix=$work/prefix
   expected_files | sort >"$work/expected"
-  (cd "$work/prefix" && find . -type f -o -type l | sed 's|^\./||' | sort) >"$work/actual"
+  (cd "$prefix" && find . -type f -o -type l | sed 's|^\./||' | sort) >"$work/actual"
   same_list "the installed files" "$work/expected" "$work/actual"
-  [ -x "$work/prefix/bin/ardelka" ] && ok "the program is executable" || fail "the program is not executable"
-  check_program "$work/prefix/bin/ardelka"
+  [ -x "$prefix/bin/ardelka" ] && ok "the program is executable" || fail "the program is not executable"
+  check_program "$prefix/bin/ardelka"
   check_compiled "$build"
-  if desktop-file-validate "$work/prefix/share/applications/ardelka.desktop"; then
+  if desktop-file-validate "$prefix/share/applications/com.example.ardelka.desktop"; then
     ok "the desktop entry is valid"
   else
     fail "desktop-file-validate"
   fi
+  metainfo=$prefix/share/metainfo/com.example.ardelka.metainfo.xml
+  if appstreamcli validate --pedantic --no-net "$metainfo"; then ok "the description for software centres is valid"
+  else fail "appstreamcli validate"; fi
+  grep -q '<launchable type="desktop-id">com.example.ardelka.desktop</launchable>' "$metainfo" \
+    && ok "it names the desktop entry" || fail "it does not name the desktop entry"
   for size in $icon_sizes; do
-    got=$(identify -format '%wx%h' "$work/prefix/share/icons/hicolor/${size}x${size}/apps/ardelka.png" 2>&1)
+    got=$(identify -format '%wx%h' "$prefix/share/icons/hicolor/${size}x${size}/apps/ardelka.png" 2>&1)
     [ "$got" = "${size}x${size}" ] && ok "icon ${size}x${size}" || fail "icon ${size}x${size} is $got"
   done
-  grep -q '<svg' "$work/prefix/share/icons/hicolor/scalable/apps/ardelka.svg" && ok "a scalable icon" || fail "no scalable icon"
+  grep -q '<svg' "$prefix/share/icons/hicolor/scalable/apps/ardelka.svg" && ok "a scalable icon" || fail "no scalable icon"
   ;;
 deb)
   (cd "$build" && "$tool" -G DEB -B "$work/package" >"$work/cpack.log" 2>&1) || { cat "$work/cpack.log"; fail "cpack"; }
