@@ -7,7 +7,7 @@ ARDELKA_PACKAGES=(
   qt6-base-dev libgl-dev qt6-translations-l10n qt6-svg-dev
   fonts-dejavu-core
   xvfb xauth xdotool x11-utils imagemagick acl xclip
-  desktop-file-utils dpkg-dev binutils-mingw-w64-x86-64 appstream
+  desktop-file-utils dpkg-dev binutils-mingw-w64-x86-64 lintian appstream
 )
 
 ardelka_install_missing() {

@@ -2,8 +2,9 @@
 # Checks of the installed program. Usage: install_test.sh CHECK BUILD-DIR TOOL
 #   tree     TOOL is cmake:  `cmake --install --strip` into a temporary prefix gives exactly the expected
 #                            files: a stripped, hardened program, a valid desktop entry and description
-#                            for software centres, the icons
-#   deb      TOOL is cpack:  `cpack -G DEB` gives a package with those files and the run-time dependencies
+#                            for software centres, the icons, a manual page man reads without a warning
+#   deb      TOOL is cpack:  `cpack -G DEB` gives a package with those files and the run-time
+#                            dependencies, which lintian accepts
 #   windres  TOOL is windres: the Windows resource script compiles, with icon, version and manifest
 set -u
 check=$1
@@ -27,6 +28,10 @@ expected_files() {
     echo "share/icons/hicolor/${size}x${size}/apps/ardelka.png"
   done
   echo share/icons/hicolor/scalable/apps/ardelka.svg
+  echo share/man/man1/ardelka.1.gz
+  echo share/doc/ardelka/copyright
+  echo share/doc/ardelka/changelog.gz
+  echo share/lintian/overrides/ardelka
 }
 
 # What the program's file says of itself: stripped, and built with the usual hardening.
@@ -84,6 +89,14 @@ tree)
     [ "$got" = "${size}x${size}" ] && ok "icon ${size}x${size}" || fail "icon ${size}x${size} is $got"
   done
   grep -q '<svg' "$prefix/share/icons/hicolor/scalable/apps/ardelka.svg" && ok "a scalable icon" || fail "no scalable icon"
+  # As lintian reads a manual page: every warning of man and groff counts.
+  page=$prefix/share/man/man1/ardelka.1.gz
+  LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$page" >"$work/man.out" 2>"$work/man.err"
+  [ -s "$work/man.out" ] && [ ! -s "$work/man.err" ] && ok "man reads the manual page without a warning" \
+    || { cat "$work/man.err"; fail "man on the manual page"; }
+  for part in SYNOPSIS ENCODINGS KEYS FILES 'EXIT STATUS'; do
+    zcat "$page" | grep -q "^\.SH \"\?$part" && ok "the manual page tells $part" || fail "no $part in the manual page"
+  done
   ;;
 deb)
   (cd "$build" && "$tool" -G DEB -B "$work/package" >"$work/cpack.log" 2>&1) || { cat "$work/cpack.log"; fail "cpack"; }
@@ -104,6 +117,13 @@ deb)
     mkdir "$work/unpacked"
     dpkg-deb -x "$deb" "$work/unpacked"
     check_program "$work/unpacked/usr/bin/ardelka"
+    # lintian: no error, no warning, of its notes none on hardening, and nothing overridden
+    # but the one the package says is no fault.
+    lintian --info --display-info --show-overrides "$deb" >"$work/lintian.log" 2>/dev/null
+    grep -E '^[EW]: ' "$work/lintian.log" && fail "lintian reports errors or warnings" || ok "lintian: no errors or warnings"
+    grep -E '^I: .*hardening' "$work/lintian.log" && fail "lintian finds hardening missing" || ok "lintian: hardened"
+    grep -E '^O: ' "$work/lintian.log" | grep -v 'hardening-no-fortify-functions \[usr/bin/ardelka\]' \
+      && fail "lintian findings overridden" || ok "lintian: only the fortification note overridden"
   fi
   ;;
 windres)
