@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "Actions.h"
+#include "EditActions.h"
 #include "Menus.h"
 #include "ShortCuts.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "AboutBox.h"
-#include "Actions.h"
+#include "EditActions.h"
 #include "Detection.h"
 #include "Encoding.h"
 #include "Files.h"

@@ -2,16 +2,12 @@
 // Commands: actions with enabled and checked states, an own shortcut, an update
 // rule and an execute operation; the standard actions the window uses.
 #include <QMetaObject>
-#include <QPointer>
 #include <QString>
 #include <functional>
 #include <memory>
 #include <vector>
 
 #include "Dialogs.h"
-#include "FindDialog.h"
-#include "Memo.h"
-#include "MemoSearch.h"
 #include "ShortCuts.h"
 
 class QWidget;
@@ -57,6 +53,9 @@ public:
     void Update();
     // Runs the command: update first, then nothing when disabled. True when it ran.
     bool Execute();
+    // Whether the class's own rule is evaluated again whenever the application goes
+    // idle (the standard edit commands, whose state follows the focus and the clipboard).
+    virtual bool UpdatesWhenIdle() const { return false; }
 
     // Clients linked to this action follow its state changes.
     void AddClient(TActionClient* client);
@@ -89,7 +88,7 @@ public:
     // The first action, in list order, whose own shortcut this is, run as a command.
     // True when it ran.
     bool IsShortCut(TShortCut shortCut);
-    // The standard edit and search actions evaluate their rules again whenever the
+    // The actions that ask for it evaluate their own rules again whenever the
     // application goes idle; the program's own rules wait for their menus.
     void UpdateStandardActions();
 
@@ -167,112 +166,4 @@ protected:
 
 private:
     QWidget* window_;
-};
-
-// The standard edit actions act on their target editor while it exists and has
-// the keyboard focus; without it they are disabled and do nothing.
-class TEditAction : public TAction {
-public:
-    using TAction::TAction;
-    QPointer<TMemo> Target;
-
-protected:
-    // The target, while it has the focus.
-    TMemo* FocusedTarget() const;
-};
-
-class TEditCut : public TEditAction {
-public:
-    using TEditAction::TEditAction;
-
-protected:
-    void UpdateTarget() override; // enabled while the selection is not empty
-    void ExecuteTarget() override;
-};
-class TEditCopy : public TEditAction {
-public:
-    using TEditAction::TEditAction;
-
-protected:
-    void UpdateTarget() override; // enabled while the selection is not empty
-    void ExecuteTarget() override;
-};
-class TEditPaste : public TEditAction {
-public:
-    using TEditAction::TEditAction;
-
-protected:
-    void UpdateTarget() override; // enabled while the clipboard offers text
-    void ExecuteTarget() override;
-};
-class TEditSelectAll : public TEditAction {
-public:
-    using TEditAction::TEditAction;
-
-protected:
-    void UpdateTarget() override; // enabled while the text is not empty
-    void ExecuteTarget() override;
-};
-class TEditUndo : public TEditAction {
-public:
-    using TEditAction::TEditAction;
-
-protected:
-    void UpdateTarget() override; // enabled while the editor can undo
-    void ExecuteTarget() override;
-};
-class TEditDelete : public TEditAction {
-public:
-    using TEditAction::TEditAction;
-
-protected:
-    void UpdateTarget() override; // enabled while the selection is not empty
-    void ExecuteTarget() override;
-};
-
-// The search actions: enabled while their focused target's text is not empty.
-// The find and replace actions own their dialogs; the editor a dialog was opened
-// for is the one its buttons act on, and is forgotten when it goes.
-class TSearchAction : public TEditAction {
-public:
-    TSearchAction(QString name, TFindDialog::TKind kind, QWidget* owner);
-    TFindDialog Dialog;
-    QPointer<TMemo> SearchTarget;
-
-    // The dialog's Find Next: one search step in the search target with the
-    // dialog's settings; the not-found box over owner when it finds nothing.
-    void FindNext(QWidget* owner);
-
-protected:
-    void UpdateTarget() override;
-    // Remembers the focused editor and opens the dialog, or raises it.
-    void ExecuteTarget() override;
-    // The dialog's settings as a search takes them.
-    TSearchSettings Settings() const;
-};
-
-class TSearchFind : public TSearchAction {
-public:
-    explicit TSearchFind(QString name, QWidget* owner = nullptr);
-};
-
-// Repeats the search of its find action, with that action's settings, in the
-// focused editor, whether the find dialog is open or not.
-class TSearchFindNext : public TEditAction {
-public:
-    using TEditAction::TEditAction;
-    TSearchFind* SearchFind = nullptr;
-
-protected:
-    void UpdateTarget() override;
-    void ExecuteTarget() override;
-};
-
-class TSearchReplace : public TSearchAction {
-public:
-    explicit TSearchReplace(QString name, QWidget* owner = nullptr);
-
-private:
-    void Replace();
-    void ReplaceAll();
 };

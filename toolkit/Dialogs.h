@@ -1,21 +1,14 @@
 #pragma once
 // Every modal question goes through TDialogs, so that forms can be tested with
 // a scripted double instead of real windows.
-#include <QColor>
-#include <QFont>
 #include <QString>
 #include <QStringList>
 #include <memory>
 
+#include "Font.h"
+
 class QPrinter;
 class QWidget;
-
-// A font with its colour, as the editor and the font dialog carry it.
-struct TFont {
-    QFont Font;
-    QColor Color;
-    bool operator==(const TFont&) const = default;
-};
 
 // Settings of an open or save dialog; FileName is both the proposed and the chosen name.
 struct TFileDialogSettings {

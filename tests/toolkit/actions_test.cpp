@@ -3,25 +3,15 @@
 #include <ostream>
 
 #include <QApplication>
-#include <QClipboard>
-#include <QTest>
+#include <QEventLoop>
+#include <QTimer>
 
 #include "Actions.h"
 #include "Application.h"
-#include "Memo.h"
 #include "QtPrinters.h"
 #include "ScriptedDialogs.h"
 
 namespace {
-
-// The edit commands act on an editor only while it has the keyboard focus.
-void Focus(TMemo& memo)
-{
-    memo.show();
-    memo.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&memo));
-    memo.setFocus();
-}
 
 TEST(ActionList, OnlyTheFirstOwnerOfAKeyIsAskedAndADisabledOneLeavesTheKey)
 {
@@ -93,141 +83,36 @@ TEST(DialogActions, FontAndPrintDialogs)
     EXPECT_TRUE(dialogs.AllUsed());
 }
 
-struct EditState {
-    const char16_t* text;
-    long long selStart, selLength;
-    bool cut, copy, del, selectAll, find;
-};
-
-TEST(EditActions, EnableRulesFollowTheEditor)
+// An action that asks for it follows its own rule whenever the application goes
+// idle; one with the program's own rule, or one that does not ask, waits for its menu.
+TEST(ActionList, OnlyActionsThatAskAreUpdatedWhenIdle)
 {
-    TMemo memo;
-    Focus(memo);
-    TEditCut cut("cut");
-    TEditCopy copy("copy");
-    TEditDelete del("delete");
-    TEditSelectAll selectAll("selectAll");
-    TSearchFind find("find");
-    for (TEditAction* action : std::initializer_list<TEditAction*>{&cut, &copy, &del, &selectAll, &find})
-        action->Target = &memo;
+    struct IdleAction : TAction {
+        using TAction::TAction;
+        int updates = 0;
+        bool UpdatesWhenIdle() const override { return true; }
 
-    const EditState states[] = {
-        {u"", 0, 0, false, false, false, false, false},
-        {u"abc", 1, 0, false, false, false, true, true},
-        {u"abc", 1, 1, true, true, true, true, true},
-        {u"\r\n", 0, 2, true, true, true, true, true}, // a lone line break is text
+    protected:
+        void UpdateTarget() override { ++updates; }
     };
-    for (const EditState& s : states) {
-        memo.SetLinesText(s.text);
-        memo.SetSel(s.selStart, s.selLength);
-        for (TAction* action : std::initializer_list<TAction*>{&cut, &copy, &del, &selectAll, &find})
-            action->Update();
-        const std::string where = QString::fromStdU16String(s.text).toStdString() + " sel " +
-            std::to_string(s.selStart) + "+" + std::to_string(s.selLength);
-        EXPECT_EQ(cut.Enabled(), s.cut) << where;
-        EXPECT_EQ(copy.Enabled(), s.copy) << where;
-        EXPECT_EQ(del.Enabled(), s.del) << where;
-        EXPECT_EQ(selectAll.Enabled(), s.selectAll) << where;
-        EXPECT_EQ(find.Enabled(), s.find) << where;
-    }
-}
-
-TEST(EditActions, RunOnTheTargetAndNeverWithoutOne)
-{
-    TMemo memo;
-    Focus(memo);
-    memo.SetLinesText(u"abc");
-    memo.SetSel(1, 1);
-    TEditDelete del("delete");
-    EXPECT_FALSE(del.Execute()); // no target
-    del.Target = &memo;
-    EXPECT_TRUE(del.Execute());
-    EXPECT_EQ(memo.Text(), u"ac");
-    EXPECT_FALSE(del.Execute()); // nothing selected any more
-
-    TEditUndo undo("undo");
-    undo.Target = &memo;
-    memo.SetLinesText(u"fresh"); // a fill cannot be undone
-    undo.Update();
-    EXPECT_FALSE(undo.Enabled());
-    memo.SetSel(0, 5);
-    del.Execute();
-    EXPECT_TRUE(undo.Execute());
-    EXPECT_EQ(memo.Text(), u"fresh");
-
-    TEditSelectAll selectAll("selectAll");
-    selectAll.Target = &memo;
-    memo.SetSel(2, 0);
-    EXPECT_TRUE(selectAll.Execute());
-    EXPECT_EQ(memo.SelLength(), 5);
-}
-
-TEST(EditActions, PasteNeedsTextOnTheClipboard)
-{
-    TMemo memo;
-    Focus(memo);
-    TEditPaste paste("paste");
-    paste.Target = &memo;
-    QApplication::clipboard()->clear();
-    EXPECT_FALSE(paste.Execute());
-    QApplication::clipboard()->setText("pasted");
-    EXPECT_TRUE(paste.Execute());
-    EXPECT_EQ(memo.Text(), u"pasted");
-}
-
-struct FindNextCase {
-    const char16_t* text;
-    const char* findText;
-    bool findEnabled;
-    bool expected;
-};
-
-TEST(SearchActions, FindNextNeedsAnEnabledFindWithAText)
-{
-    TMemo memo;
-    Focus(memo);
-    TSearchFind find("find");
-    TSearchFindNext next("next");
-    next.Target = &memo;
-    const FindNextCase cases[] = {
-        {u"abc", "b", true, true},
-        {u"abc", "", true, false},
-        {u"abc", "b", false, false},
-        {u"", "b", true, false},
+    struct QuietAction : IdleAction {
+        using IdleAction::IdleAction;
+        bool UpdatesWhenIdle() const override { return false; }
     };
-    for (const FindNextCase& c : cases) {
-        memo.SetLinesText(c.text);
-        find.Dialog.FindText = c.findText;
-        find.SetEnabled(c.findEnabled);
-        next.SearchFind = &find;
-        next.Update();
-        EXPECT_EQ(next.Enabled(), c.expected) << c.findText << " " << c.findEnabled;
-    }
-    next.SearchFind = nullptr;
-    next.Update();
-    EXPECT_FALSE(next.Enabled());
-}
+    TActionList list;
+    auto* idle = static_cast<IdleAction*>(list.Add(std::make_unique<IdleAction>("idle")));
+    auto* quiet = static_cast<QuietAction*>(list.Add(std::make_unique<QuietAction>("quiet")));
+    auto* own = static_cast<IdleAction*>(list.Add(std::make_unique<IdleAction>("own")));
+    int ownRule = 0;
+    own->OnUpdate = [&] { ++ownRule; };
 
-TEST(SearchActions, ADialogForgetsItsEditorWhenTheEditorGoes)
-{
-    TScriptedDialogs* dialogs = &TScriptedDialogs::Install(); // any question would fail the test
-    QWidget owner;
-    TSearchFind find("find", &owner);
-    {
-        TMemo memo;
-        Focus(memo);
-        memo.SetLinesText(u"abc");
-        find.Target = &memo;
-        ASSERT_TRUE(find.Execute());
-        ASSERT_NE(find.Dialog.Window(), nullptr);
-        EXPECT_EQ(find.SearchTarget, &memo);
-    }
-    EXPECT_EQ(find.SearchTarget, nullptr);
-    EXPECT_EQ(find.Target, nullptr);
-    find.Dialog.FindText = QStringLiteral("zzz");
-    find.Dialog.OnFind(); // the button does nothing: no search, no box
-    EXPECT_TRUE(dialogs->History().empty());
-    TApplication::Instance()->SetDialogs(nullptr);
+    QEventLoop loop; // a loop that waits for its timer, and so goes idle
+    QTimer::singleShot(50, &loop, &QEventLoop::quit);
+    loop.exec();
+    EXPECT_GT(idle->updates, 0);
+    EXPECT_EQ(quiet->updates, 0);
+    EXPECT_EQ(own->updates, 0);
+    EXPECT_EQ(ownRule, 0);
 }
 
 } // namespace

@@ -3,7 +3,7 @@
 // nobody listening and with a listener (the events and their texts made), and the
 // questions a screen reader asks most: the caret's offset, the line at an offset, an
 // offset's position and back. Offscreen, in a shown 706 x 380 view.
-//   build/bench/toolkit/bench_memo_accessible
+//   build/bench/editor/bench_memo_accessible
 #include <QAccessible>
 #include <QApplication>
 #include <QElapsedTimer>

@@ -26,7 +26,7 @@
 #include <utility>
 #include <vector>
 
-#include "Dialogs.h"
+#include "Font.h"
 #include "MemoLines.h"
 #include "MemoRowCounter.h"
 #include "MemoTypes.h"
