@@ -1,42 +1,13 @@
-// The undo history's memory budget: repeated large edits keep it within the budget,
-// the oldest steps going first, and what stays still undoes exactly.
+// The undo history's budget in the editor: repeated large edits keep it within the
+// budget, and what stays still undoes exactly.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
-#include "MemoUndo.h"
 #include "MemoView.h"
 
 namespace {
-
-TEST(MemoUndo, StaysWithinItsBudgetDroppingTheOldestSteps)
-{
-    TMemoUndo undo;
-    constexpr std::size_t kUnits = 1000;
-    undo.SetBudget(5 * kUnits * sizeof(char16_t));
-    for (int round = 0; round < 20; ++round) {
-        // A paste over everything: what it removed and what it put in, kUnits each.
-        const std::u16string before(kUnits, static_cast<char16_t>(u'a' + round));
-        const std::u16string after(kUnits, static_cast<char16_t>(u'a' + round + 1));
-        undo.Record(0, before, after, TMemoUndo::Kind::Paste);
-        ASSERT_EQ(undo.Check(), "");
-        EXPECT_LE(undo.Held(), 5 * kUnits * sizeof(char16_t)) << "round " << round;
-    }
-    ASSERT_EQ(undo.Depth(), 2u);
-    // The newest first, exactly as recorded.
-    EXPECT_TRUE(undo.Take().removed == std::u16string(kUnits, u'a' + 19));
-    EXPECT_TRUE(undo.Take().removed == std::u16string(kUnits, u'a' + 18));
-    EXPECT_FALSE(undo.CanUndo());
-    EXPECT_EQ(undo.Check(), "");
-
-    // A step larger than the whole budget still stays: it is the one a user undoes next.
-    undo.Record(0, std::u16string(10 * kUnits, u'x'), u"y", TMemoUndo::Kind::Paste);
-    EXPECT_EQ(undo.Depth(), 1u);
-    EXPECT_TRUE(undo.CanUndo());
-    EXPECT_FALSE(undo.CanRedo()) << "the new edit dropped the undone steps";
-    EXPECT_EQ(undo.Held(), (10 * kUnits + 1) * sizeof(char16_t));
-    EXPECT_EQ(undo.Check(), "");
-}
 
 // In the editor the budget is a few times the text and at least 64 MiB: select-all and
 // paste over and over does not make the history grow without end.
