@@ -1,8 +1,9 @@
 #include "Memo.h"
+#include "MemoAccessible.h"
 
 #include <algorithm>
 
-TMemo::TMemo(QWidget* parent) : TMemoView(parent) {}
+TMemo::TMemo(QWidget* parent) : TMemoView(parent) { TMemoAccessible::Attach(*this); }
 
 TMemo::~TMemo() = default;
 

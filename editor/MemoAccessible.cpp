@@ -64,13 +64,6 @@ void ForEachEventText(Walk&& walk, F&& f)
 
 int ClampToInt(TextPos value) { return static_cast<int>(std::clamp<TextPos>(value, INT_MIN, INT_MAX)); }
 
-QAccessibleInterface* Factory(const QString& className, QObject* object)
-{
-    if (className == QLatin1String("TMemoView") && object && object->isWidgetType())
-        return new TMemoAccessible(static_cast<TMemoView*>(object));
-    return nullptr;
-}
-
 } // namespace
 
 TMemoAccessible::TMemoAccessible(TMemoView* view) : QAccessibleWidget(view, QAccessible::EditableText) {}
@@ -86,13 +79,13 @@ void TMemoAccessible::Send(QAccessibleEvent& event)
     QAccessible::updateAccessibility(&event);
 }
 
-void TMemoAccessible::Install()
+TMemoAccessible* TMemoAccessible::Attach(TMemoView& view)
 {
-    static const bool installed = [] {
-        QAccessible::installFactory(Factory);
-        return true;
-    }();
-    (void)installed;
+    auto* accessible = new TMemoAccessible(&view);
+    accessible->reported_ = {view.AnchorPosition(), view.CaretPosition()};
+    QAccessible::registerAccessibleInterface(accessible);
+    view.SetListener(accessible);
+    return accessible;
 }
 
 TMemoView* TMemoAccessible::View() const { return static_cast<TMemoView*>(widget()); }
@@ -347,10 +340,9 @@ void TMemoAccessible::Replace(int startOffset, int endOffset, const QString& tex
 {
     if (View()->ReadOnly())
         return;
-    View()->Edit(
+    View()->ReplaceText(
         ToStore(startOffset), ToStore(endOffset),
-        std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())),
-        TMemoUndo::Kind::Paste);
+        std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())));
 }
 
 void TMemoAccessible::deleteText(int startOffset, int endOffset) { Replace(startOffset, endOffset, {}); }
@@ -364,63 +356,66 @@ void TMemoAccessible::replaceText(int startOffset, int endOffset, const QString&
 
 // --- the view's hooks -----------------------------------------------------------
 
-TMemoAccessible::Change TMemoAccessible::Changing(const TMemoView& view, TextPos from, TextPos to)
+void TMemoAccessible::TextChanging(TextPos from, TextPos to)
 {
-    Change change;
-    change.from = from;
-    change.active = Listening();
-    if (change.active) // kept without a copy until the events are made
-        change.removed = view.Store().Snapshot(from, to - from);
-    return change;
+    changing_ = Listening();
+    if (changing_) // kept without a copy until the events are made
+        removed_ = Store().Snapshot(from, to - from);
 }
 
-void TMemoAccessible::Changed(TMemoView& view, const Change& change, TextPos end)
+void TMemoAccessible::TextChanged(TextPos from, TextPos end)
 {
-    if (change.active) {
-        const TextStore& text = view.Store();
-        const int at = ClampToInt(AccessibleOffset(text, change.from));
-        const auto removed = [&change](auto&& f) { change.removed.ForEachPiece(f); };
-        const auto inserted = [&](auto&& f) { text.ForEachPiece(change.from, end - change.from, f); };
-        const bool removes = change.removed.Length() > 0;
-        const bool inserts = end > change.from;
-        if (removes && inserts && change.removed.Length() <= kEventTextLimit && end - change.from <= kEventTextLimit) {
+    if (changing_) {
+        TMemoView* view = View();
+        const TextStore& text = Store();
+        const int at = ClampToInt(AccessibleOffset(text, from));
+        const auto removed = [this](auto&& f) { removed_.ForEachPiece(f); };
+        const auto inserted = [&](auto&& f) { text.ForEachPiece(from, end - from, f); };
+        const bool removes = removed_.Length() > 0;
+        const bool inserts = end > from;
+        if (removes && inserts && removed_.Length() <= kEventTextLimit && end - from <= kEventTextLimit) {
             QString before;
             ForEachEventText(removed, [&before](const QString& part) { before = part; });
-            QAccessibleTextUpdateEvent update(&view, at, before, AccessibleText(text, change.from, end));
+            QAccessibleTextUpdateEvent update(view, at, before, AccessibleText(text, from, end));
             Send(update);
         } else {
             // Each part removed where the text now continues, each part inserted after the one before.
             ForEachEventText(removed, [&](const QString& part) {
-                QAccessibleTextRemoveEvent event(&view, at, part);
+                QAccessibleTextRemoveEvent event(view, at, part);
                 Send(event);
             });
             int next = at;
             ForEachEventText(inserted, [&](const QString& part) {
-                QAccessibleTextInsertEvent event(&view, next, part);
+                QAccessibleTextInsertEvent event(view, next, part);
                 Send(event);
                 next += static_cast<int>(part.size());
             });
         }
+        changing_ = false;
+        removed_ = {};
     }
-    SelectionMoved(view);
+    SelectionMoved();
 }
 
-void TMemoAccessible::SelectionMoved(TMemoView& view)
+void TMemoAccessible::SelectionMoved()
 {
-    const auto [anchor, caret] = view.reportedSelection_;
-    if (anchor == view.anchor_ && caret == view.caret_)
+    const TMemoView& view = *View();
+    const TextPos anchorNow = view.AnchorPosition();
+    const TextPos caretNow = view.CaretPosition();
+    const auto [anchor, caret] = reported_;
+    if (anchor == anchorNow && caret == caretNow)
         return;
-    view.reportedSelection_ = {view.anchor_, view.caret_};
+    reported_ = {anchorNow, caretNow};
     if (!Listening())
         return;
     const TextStore& text = view.Store();
-    const int caretOffset = ClampToInt(AccessibleOffset(text, view.caret_));
-    if (anchor != caret || view.anchor_ != view.caret_) {
-        QAccessibleTextSelectionEvent event(&view, ClampToInt(AccessibleOffset(text, view.anchor_)), caretOffset);
+    const int caretOffset = ClampToInt(AccessibleOffset(text, caretNow));
+    if (anchor != caret || anchorNow != caretNow) {
+        QAccessibleTextSelectionEvent event(View(), ClampToInt(AccessibleOffset(text, anchorNow)), caretOffset);
         Send(event);
     }
-    if (caret != view.caret_) {
-        QAccessibleTextCursorEvent event(&view, caretOffset);
+    if (caret != caretNow) {
+        QAccessibleTextCursorEvent event(View(), caretOffset);
         Send(event);
     }
 }

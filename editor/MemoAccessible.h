@@ -16,6 +16,7 @@
 
 #include <string>
 
+#include "MemoListener.h"
 #include "TextPositions.h"
 #include "TextSnapshot.h"
 
@@ -26,13 +27,12 @@ class TMemoView;
 
 class TMemoAccessible : public QAccessibleWidget,
                         public QAccessibleTextInterface,
-                        public QAccessibleEditableTextInterface {
+                        public QAccessibleEditableTextInterface,
+                        private TMemoListener {
 public:
-    explicit TMemoAccessible(TMemoView* view);
-
-    // Registers the factory that gives every TMemoView (and every subclass) this
-    // interface. Idempotent; the view's constructor calls it.
-    static void Install();
+    // Gives view its accessible interface, which listens to it from then on; Qt owns
+    // the interface and deletes it with the view.
+    static TMemoAccessible* Attach(TMemoView& view);
 
     // Events are made while a screen reader listens through the platform's bridge, or
     // while an observer is set: an in-process listener, to which Qt gives no events
@@ -44,20 +44,6 @@ public:
     // The offset conversions. Both clamp to the text.
     static ardelka::TextPos AccessibleOffset(const ardelka::TextStore& text, ardelka::TextPos pos);
     static ardelka::TextPos StorePosition(const ardelka::TextStore& text, ardelka::TextPos offset);
-
-    // The view's hooks, each a few units of work unless a screen reader is listening.
-    // Before the view replaces [from, to): what the text event will need of the old text.
-    struct Change {
-        bool active = false;
-        ardelka::TextPos from = 0;     // the store position where the change starts
-        ardelka::TextSnapshot removed; // what goes, while a screen reader listens
-    };
-    static Change Changing(const TMemoView& view, ardelka::TextPos from, ardelka::TextPos to);
-    // After it: the text event for [change.from, end), then the caret's and selection's.
-    static void Changed(TMemoView& view, const Change& change, ardelka::TextPos end);
-    // After the caret or the anchor moved: the caret event, and the selection event when
-    // a selection appeared, changed or went.
-    static void SelectionMoved(TMemoView& view);
 
     // Empty when the invariant holds, otherwise the first broken part. Walks the text.
     std::string Check() const;
@@ -95,6 +81,17 @@ public:
     void replaceText(int startOffset, int endOffset, const QString& text) override;
 
 private:
+    explicit TMemoAccessible(TMemoView* view);
+
+    // What the view tells, each a few units of work unless a screen reader is listening.
+    // Before a change: what the text event will need of the old text. After it: the text
+    // event for [from, end), then the caret's and selection's. After the caret or the
+    // anchor moved: the caret event, and the selection event when a selection appeared,
+    // changed or went.
+    void TextChanging(ardelka::TextPos from, ardelka::TextPos to) override;
+    void TextChanged(ardelka::TextPos from, ardelka::TextPos end) override;
+    void SelectionMoved() override;
+
     static Observer observer_;
     static void Send(QAccessibleEvent& event);
 
@@ -108,4 +105,11 @@ private:
     // The text of [*startOffset, *endOffset) as far as one answer goes; *endOffset then
     // says where the answer ends.
     QString Answer(int* startOffset, int* endOffset) const;
+
+    // The old text of the change under way, kept without a copy while a screen reader
+    // listens (empty otherwise).
+    bool changing_ = false;
+    ardelka::TextSnapshot removed_;
+    // The anchor and the caret as they were told last.
+    std::pair<ardelka::TextPos, ardelka::TextPos> reported_{0, 0};
 };

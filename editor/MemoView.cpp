@@ -1,7 +1,6 @@
 // TMemoView: the text, its rows, the settings, scrolling and painting. The keyboard and
 // input methods are in MemoViewKeys.cpp, the mouse and dragging in MemoViewMouse.cpp.
 #include "MemoView.h"
-#include "MemoAccessible.h"
 #include "RunHandler.h"
 
 #include <QApplication>
@@ -49,7 +48,6 @@ TMemoView::TMemoView(QWidget* parent) : QAbstractScrollArea(parent), lines_(text
                      colours.color(QPalette::Active, QPalette::HighlightedText));
     setPalette(colours);
     Recount();
-    TMemoAccessible::Install();
 }
 
 TMemoView::~TMemoView() = default;
@@ -60,12 +58,14 @@ void TMemoView::SetLinesText(std::u16string&& crlfText)
 {
     std::u16string buffer;
     buffer.swap(crlfText); // taken over: freed with the store's old text, never held twice
-    const TMemoAccessible::Change change = TMemoAccessible::Changing(*this, 0, text_.Length());
+    if (listener_)
+        listener_->TextChanging(0, text_.Length());
     text_.TakeOver(std::move(buffer));
     undo_.Clear();
     anchor_ = caret_ = text_.Length();
     Recount();
-    TMemoAccessible::Changed(*this, change, text_.Length());
+    if (listener_)
+        listener_->TextChanged(0, text_.Length());
     EnsureCaretVisible();
     modified_ = true;
     RunHandler(OnChange);
@@ -73,12 +73,14 @@ void TMemoView::SetLinesText(std::u16string&& crlfText)
 
 void TMemoView::Clear()
 {
-    const TMemoAccessible::Change change = TMemoAccessible::Changing(*this, 0, text_.Length());
+    if (listener_)
+        listener_->TextChanging(0, text_.Length());
     text_.Clear();
     undo_.Clear();
     anchor_ = caret_ = 0;
     Recount();
-    TMemoAccessible::Changed(*this, change, 0);
+    if (listener_)
+        listener_->TextChanged(0, 0);
     EnsureCaretVisible();
 }
 
@@ -86,7 +88,8 @@ void TMemoView::SetSel(long long start, long long length)
 {
     anchor_ = text_.Snap(start);
     caret_ = text_.Snap(start + length);
-    TMemoAccessible::SelectionMoved(*this);
+    if (listener_)
+        listener_->SelectionMoved();
     OfferSelectionSoon();
     wantedX_ = -1;
     EnsureCaretVisible();
@@ -128,7 +131,8 @@ void TMemoView::SelectAll()
 {
     anchor_ = 0;
     caret_ = text_.Length();
-    TMemoAccessible::SelectionMoved(*this);
+    if (listener_)
+        listener_->SelectionMoved();
     OfferSelectionSoon();
     EnsureCaretVisible();
     viewport()->update();
@@ -193,7 +197,8 @@ void TMemoView::Edit(TextPos from, TextPos to, std::u16string_view text, std::op
     const LineNo removed = text_.LineFromPosition(to) - first + 1;
     const TextPos lineStart = text_.LineStart(first);
     const std::u16string removedText = !undo ? std::u16string() : text_.Range(from, to - from);
-    const TMemoAccessible::Change change = TMemoAccessible::Changing(*this, from, to);
+    if (listener_)
+        listener_->TextChanging(from, to);
     const TextPos end = text_.Replace(from, to - from, text);
     if (undo) { // the store's own breaks, so that an undo restores them exactly
         undo_.SetBudget(UndoBudget());
@@ -202,7 +207,8 @@ void TMemoView::Edit(TextPos from, TextPos to, std::u16string_view text, std::op
     const LineNo inserted = text_.LineFromPosition(end) - first + 1;
     lines_.Edited(rows_, first, removed, inserted, from - lineStart, to - from, end - from);
     anchor_ = caret_ = end;
-    TMemoAccessible::Changed(*this, change, end);
+    if (listener_)
+        listener_->TextChanged(from, end);
     wantedX_ = -1;
     modified_ = true;
     UpdateScrollBars();

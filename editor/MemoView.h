@@ -28,6 +28,7 @@
 
 #include "Font.h"
 #include "MemoLines.h"
+#include "MemoListener.h"
 #include "MemoRowCounter.h"
 #include "MemoTypes.h"
 #include "MemoUndo.h"
@@ -89,8 +90,15 @@ public:
     long long LineFromChar(long long index) const;
     long long LineIndex(long long line) const;
     TCaretPos CaretPos() const;
-    // The caret's own position (the moving end of the selection).
+    // The caret's own position (the moving end of the selection), and the anchor's.
     long long CaretPosition() const { return caret_; }
+    long long AnchorPosition() const { return anchor_; }
+    // Replaces [from, to) by text as a paste does (one step of undo, which typing right
+    // after joins), the caret after it.
+    void ReplaceText(ardelka::TextPos from, ardelka::TextPos to, std::u16string_view text)
+    {
+        Edit(from, to, text, TMemoUndo::Kind::Paste);
+    }
 
     // As TMemo: one step at a time, the caret after the restored text; an undo is a
     // change (modified set, OnChange raised). Ctrl+Z does the same.
@@ -131,6 +139,14 @@ public:
     QString PreeditText() const { return preedit_; }
     // Where the character at pos is drawn, in the viewport; empty when it is not in view.
     QRect CharacterRect(ardelka::TextPos pos) const;
+    // The position nearest to a point of the viewport.
+    ardelka::TextPos PositionAt(QPoint point) const;
+    // How many rows the viewport shows whole.
+    int VisibleRows() const;
+
+    // The one listener told of every change of the text and the selection (the
+    // accessibility); none when null. It must outlive the view or be unset first.
+    void SetListener(TMemoListener* listener) { listener_ = listener; }
 
     std::function<void()> OnChange;
     std::function<void(int key, Qt::KeyboardModifiers shift)> OnKeyUp;
@@ -171,8 +187,6 @@ protected:
     bool focusNextPrevChild(bool next) override;
 
 private:
-    friend class TMemoAccessible; // reads the selection and edits as the keys do
-
     using Laid = TMemoLines::Laid;
 
     // What a switch of wrap or scroll bars leaves (see SetWordWrap).
@@ -195,13 +209,11 @@ private:
     // Where a row starts; -1 for a row that does not exist.
     ardelka::TextPos RowStart(ardelka::RowNo row) const;
     int RowHeight() const;
-    int VisibleRows() const;
 
     // Calls f(line, laid, origin) for the lines in view from the top, origin being where
     // the layout's point (0, 0) is drawn; f returns false to stop.
     template <class F>
     void ForEachVisibleLine(F&& f) const;
-    ardelka::TextPos PositionAt(QPoint point) const;
     // The word a double-click at pos selects: [first, second), by the same boundaries as
     // Qt's own editor (blanks, the separators of IsWordSeparator, the layout's word starts).
     std::pair<ardelka::TextPos, ardelka::TextPos> WordAt(ardelka::TextPos pos) const;
@@ -298,8 +310,7 @@ private:
     int preeditCaret_ = 0;
     bool preeditHidesCaret_ = false;
     QList<QTextLayout::FormatRange> preeditFormats_;
-    // The anchor and the caret as accessibility was told of them last.
-    std::pair<ardelka::TextPos, ardelka::TextPos> reportedSelection_{0, 0};
+    TMemoListener* listener_ = nullptr;
 };
 
 // Here for the painting, the caret and the mouse, in their own files.

@@ -1,5 +1,4 @@
 // TMemoView: the keyboard, input methods and the context menu.
-#include "MemoAccessible.h"
 #include "MemoView.h"
 #include "RunHandler.h"
 
@@ -91,7 +90,8 @@ void TMemoView::MoveCaret(TextPos pos, bool extend)
     caret_ = text_.Snap(pos);
     if (!extend)
         anchor_ = caret_;
-    TMemoAccessible::SelectionMoved(*this);
+    if (listener_)
+        listener_->SelectionMoved();
     OfferSelectionSoon();
     EnsureCaretVisible();
     RestartBlink();

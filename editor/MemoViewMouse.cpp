@@ -1,7 +1,6 @@
 // TMemoView: the mouse (selecting, double and triple clicks, the primary selection) and
 // dragging text in and out.
 #include "DroppedFiles.h"
-#include "MemoAccessible.h"
 #include "MemoView.h"
 #include "RunHandler.h"
 

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "Memo.h"
 #include "MemoAccessible.h"
 #include "MemoView.h"
 
@@ -73,7 +74,7 @@ int main(int argc, char** argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
-    TMemoView view;
+    TMemo view;
     view.resize(706, 380);
     view.show();
     view.SetLinesText(MakeText(50u << 20));

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "Memo.h"
 #include "MemoAccessible.h"
 #include "MemoView.h"
 #include "RandomText.h"
@@ -101,7 +102,7 @@ std::unique_ptr<TReferenceMemo> NewMemo()
 
 std::unique_ptr<TMemoView> NewView()
 {
-    auto view = std::make_unique<TMemoView>();
+    std::unique_ptr<TMemoView> view = std::make_unique<TMemo>(); // the editor control, with its accessibility
     Prepare(*view);
     return view;
 }
