@@ -1,10 +1,10 @@
 #include "MemoLines.h"
+#include "LineLayout.h"
 
 #include <QFontMetricsF>
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
-#include <cmath>
 #include <optional>
 
 using ardelka::LineNo;
@@ -106,17 +106,7 @@ TMemoLines::Laid TMemoLines::LayOut(const QString& text, const QTextOption& opti
     laid.layout = std::make_unique<QTextLayout>(text, counter_.Current().font, device_);
     laid.layout->setTextOption(option);
     laid.layout->setCacheEnabled(true);
-    const qreal width = counter_.Current().width;
-    laid.layout->beginLayout();
-    for (QTextLine row = laid.layout->createLine(); row.isValid(); row = laid.layout->createLine()) {
-        row.setLeadingIncluded(true);
-        row.setLineWidth(width);
-        row.setPosition(QPointF(0, laid.height));
-        laid.height += row.height();
-        if (row.leading() < 0)
-            laid.height += std::ceil(row.leading());
-    }
-    laid.layout->endLayout();
+    laid.height = LayOutRows(*laid.layout, counter_.Current().width);
     return laid;
 }
 
@@ -157,7 +147,7 @@ const TMemoLines::Laid& TMemoLines::LayoutOf(LineNo line, RowNo row, int span) c
     }
     const TMemoRowCounter::Setting& setting = counter_.Current();
     Laid laid = LayOut(ToQString(text_.Range(lineStart + offset, length)),
-                       TMemoRowCounter::TextOption(setting.tabStop, setting.wrap));
+                       EditorTextOption(setting.tabStop, setting.wrap));
     laid.offset = offset;
     laid.firstRow = firstRow;
     for (int i = 0; i < laid.layout->lineCount(); ++i)
@@ -374,7 +364,7 @@ TMemoLines::Laid TMemoLines::LayOutChunk(std::size_t k, qreal frac) const
 {
     Sums();
     const TMemoRowCounter::Setting& setting = counter_.Current();
-    QTextOption option = TMemoRowCounter::TextOption(setting.tabStop, false);
+    QTextOption option = EditorTextOption(setting.tabStop, false);
     // Laid out from x 0, the chunk has its tab stops where the row has them.
     option.setTextDirection(Qt::LeftToRight);
     Chunk& chunk = chunks_[k];

@@ -56,21 +56,13 @@ void ForEachLine(const TextStore& text, LineNo first, LineNo count, F&& f)
 
 } // namespace
 
-QTextOption TMemoRowCounter::TextOption(qreal tabStop, bool wrap)
-{
-    QTextOption option;
-    option.setWrapMode(wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
-    option.setTabStopDistance(tabStop);
-    return option;
-}
-
 void TMemoRowCounter::SetUp(const Setting& setting, QPaintDevice* device)
 {
     const bool remeasure = !(setting.font == setting_.font) || setting.tabStop != setting_.tabStop ||
         device != device_ || !predictor_.Enabled();
     setting_ = setting;
     device_ = device;
-    option_ = TextOption(setting.tabStop, setting.wrap);
+    option_ = EditorTextOption(setting.tabStop, setting.wrap);
     if (remeasure)
         measured_ = false;
 }
@@ -90,15 +82,11 @@ int TMemoRowCounter::LayOut(QStringView line, std::vector<qsizetype>* starts) co
     layout.setTextOption(option_);
     layout.setCacheEnabled(false);
     int rows = 0;
-    layout.beginLayout();
-    for (QTextLine row = layout.createLine(); row.isValid(); row = layout.createLine()) {
-        row.setLeadingIncluded(true);
-        row.setLineWidth(setting_.width);
+    LayOutRows(layout, setting_.width, [&](const QTextLine& row) {
         if (starts)
             starts->push_back(row.textStart());
         ++rows;
-    }
-    layout.endLayout();
+    });
     return rows;
 }
 

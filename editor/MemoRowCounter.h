@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "LineLayout.h"
 #include "MemoAdvances.h"
 #include "MemoRows.h"
 #include "RowIndex.h"
@@ -30,9 +31,6 @@ public:
         bool wrap = true;
         bool operator==(const Setting&) const = default;
     };
-
-    // The options the editor lays its lines out with.
-    static QTextOption TextOption(qreal tabStop, bool wrap);
 
     // Takes the setting; the font is measured for the predictor when a line first needs
     // it (an empty editor, as at start-up, never does). device is what the lines are
@@ -82,7 +80,7 @@ private:
 
     Setting setting_;
     QPaintDevice* device_ = nullptr;
-    QTextOption option_ = TextOption(80, true);
+    QTextOption option_ = EditorTextOption(80, true);
     // Measures the font for the predictor and the bounds unless done for this setting.
     void Measure() const;
 

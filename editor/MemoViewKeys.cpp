@@ -1,5 +1,6 @@
 // TMemoView: the keyboard, input methods and the context menu.
 #include "MemoView.h"
+#include "LineLayout.h"
 #include "RunHandler.h"
 
 #include <QApplication>
@@ -21,7 +22,6 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <cmath>
 
 using ardelka::LineNo;
 using ardelka::RowNo;
@@ -325,18 +325,7 @@ std::unique_ptr<QTextLayout> TMemoView::ComposedLayout(const Laid& laid, int inL
     for (QTextLayout::FormatRange& range : formats)
         range.start += inLayout;
     layout->setFormats(formats);
-    const qreal width = counter_.Current().width;
-    qreal height = 0;
-    layout->beginLayout();
-    for (QTextLine row = layout->createLine(); row.isValid(); row = layout->createLine()) {
-        row.setLeadingIncluded(true);
-        row.setLineWidth(width);
-        row.setPosition(QPointF(0, height));
-        height += row.height();
-        if (row.leading() < 0)
-            height += std::ceil(row.leading());
-    }
-    layout->endLayout();
+    LayOutRows(*layout, counter_.Current().width);
     return layout;
 }
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "LineLayout.h"
 #include "MemoRowCounter.h"
 #include "RandomText.h"
 #include "ReferenceMemo.h"
@@ -111,7 +112,7 @@ TEST(MemoRowCounterTest, RowsAndRowStartsOfEveryLineAreQtsOwn)
                 const std::u16string units = LineText(text, line);
                 std::vector<qsizetype> starts;
                 counter.RowStartsOf(View(units), starts);
-                ASSERT_EQ(starts, QtRowStarts(units, f.font, TMemoRowCounter::TextOption(80, true), width))
+                ASSERT_EQ(starts, QtRowStarts(units, f.font, EditorTextOption(80, true), width))
                     << "line " << line;
                 ASSERT_EQ(rows.RowsOf(line), static_cast<RowNo>(starts.size())) << "line " << line;
                 wrapped += starts.size() > 1;
@@ -203,7 +204,7 @@ TEST(MemoRowCounterTest, LongLineRowsAreQtsLayoutOfTheWholeLine)
                 TMemoRowCounter counter;
                 counter.SetUp({f.font, width, 80, true}, nullptr);
                 const std::vector<qsizetype> expected =
-                    QtRowStarts(line, f.font, TMemoRowCounter::TextOption(80, true), width);
+                    QtRowStarts(line, f.font, EditorTextOption(80, true), width);
                 std::vector<qsizetype> starts;
                 counter.RowStartsOf(View(line), starts);
                 ASSERT_EQ(starts, expected);
@@ -246,7 +247,7 @@ TEST(MemoRowCounterTest, EditsInsideALongLineUpdateItsRowStarts)
             const TextPos end = text.Replace(at, removed, inserted);
             ASSERT_EQ(text.LineCount(), 3) << "step " << step;
             counter.UpdateRowStarts(text, 1, starts, at - lineStart, removed, end - at);
-            ASSERT_EQ(starts, QtRowStarts(LineText(text, 1), font, TMemoRowCounter::TextOption(80, true), width))
+            ASSERT_EQ(starts, QtRowStarts(LineText(text, 1), font, EditorTextOption(80, true), width))
                 << "step " << step << ": " << removed << " units at " << at - lineStart << " made " << end - at;
         }
     }
@@ -276,9 +277,9 @@ TEST(MemoRowCounterTest, RowsAgreeWithTodaysEditor)
             const QTextDocument* doc = memo.document();
             doc->documentLayout()->blockBoundingRect(doc->firstBlock());
             const QTextOption option = doc->defaultTextOption();
-            ASSERT_EQ(option.wrapMode(), TMemoRowCounter::TextOption(80, true).wrapMode());
-            ASSERT_EQ(option.flags(), TMemoRowCounter::TextOption(80, true).flags());
-            ASSERT_EQ(option.alignment(), TMemoRowCounter::TextOption(80, true).alignment());
+            ASSERT_EQ(option.wrapMode(), EditorTextOption(80, true).wrapMode());
+            ASSERT_EQ(option.flags(), EditorTextOption(80, true).flags());
+            ASSERT_EQ(option.alignment(), EditorTextOption(80, true).alignment());
             const qreal width = doc->firstBlock().layout()->lineAt(0).width();
             ASSERT_EQ(width, memo.viewport()->width() - 2 * doc->documentMargin());
 

@@ -30,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "LineLayout.h"
 #include "MemoView.h"
 #include "RandomText.h"
 #include "ReferenceMemo.h"
@@ -1127,7 +1128,7 @@ public:
     WholeLine(const TMemoView& view, const std::u16string& line)
         : layout_(QString::fromStdU16String(line), view.font(), view.viewport())
     {
-        layout_.setTextOption(TMemoRowCounter::TextOption(TMemoView::kTabStop, false));
+        layout_.setTextOption(EditorTextOption(TMemoView::kTabStop, false));
         layout_.beginLayout();
         for (QTextLine row = layout_.createLine(); row.isValid(); row = layout_.createLine()) {
             row.setLeadingIncluded(true);
