@@ -4,6 +4,6 @@ set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/setup.sh
 ardelka_install_missing
-ardelka_build
+ardelka_build -DARDELKA_CHECKS=ON # the preconditions checked while the tests run
 cd build
 ctest --output-on-failure -j2 --timeout 300

@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <string>
 
+#include "Checks.h"
+
 namespace ardelka {
 
 template <class Container>
@@ -24,8 +26,16 @@ public:
     std::size_t Length() const { return body_.size() - gapLength_; }
 
     // Element i; i must be below Length().
-    Value At(std::size_t i) const { return i < gapStart_ ? body_[i] : body_[i + gapLength_]; }
-    Value& At(std::size_t i) { return i < gapStart_ ? body_[i] : body_[i + gapLength_]; }
+    Value At(std::size_t i) const
+    {
+        ARDELKA_EXPECTS(i < Length());
+        return i < gapStart_ ? body_[i] : body_[i + gapLength_];
+    }
+    Value& At(std::size_t i)
+    {
+        ARDELKA_EXPECTS(i < Length());
+        return i < gapStart_ ? body_[i] : body_[i + gapLength_];
+    }
 
     // Calls f(const Value* run, std::size_t count) for the elements [from, to) in at
     // most two contiguous runs, in order; both ends are clamped to Length().

@@ -1,5 +1,7 @@
 #include "MemoUndo.h"
 
+#include "Checks.h"
+
 #include <utility>
 
 namespace {
@@ -24,8 +26,12 @@ ardelka::TextPos Size(const std::u16string& text) { return static_cast<ardelka::
 
 } // namespace
 
-void TMemoUndo::Record(ardelka::TextPos pos, std::u16string_view removed, std::u16string_view inserted, Kind kind)
+void TMemoUndo::Record(const ardelka::TextChange& change, std::u16string_view removed, std::u16string_view inserted,
+                       Kind kind)
 {
+    ARDELKA_EXPECTS(static_cast<ardelka::TextPos>(removed.size()) == change.removed &&
+                    static_cast<ardelka::TextPos>(inserted.size()) == change.inserted);
+    const ardelka::TextPos pos = change.pos;
     if (removed.empty() && inserted.empty())
         return;
     for (const Step& step : undone_)

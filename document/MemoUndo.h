@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "TextChange.h"
 #include "TextPositions.h"
 
 class TMemoUndo {
@@ -46,7 +47,9 @@ public:
     // Records an edit, and drops the steps waiting to be redone. A kind that does not fit
     // the edit (typing that replaced a selection, a Backspace that took a line break)
     // makes it a step of its own. An edit that changes nothing is not recorded.
-    void Record(ardelka::TextPos pos, std::u16string_view removed, std::u16string_view inserted, Kind kind);
+    // removed and inserted are the texts of change.
+    void Record(const ardelka::TextChange& change, std::u16string_view removed, std::u16string_view inserted,
+                Kind kind);
     // Gives the step recorded last its own caret positions (see Step).
     void SetCarets(ardelka::TextPos undone, ardelka::TextPos redone);
     bool CanUndo() const { return !steps_.empty(); }

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Checks.h"
 #include "GapBuffer.h"
 #include "StartIndex.h"
 #include "TextPositions.h"
@@ -35,6 +36,7 @@ public:
     template <class F>
     void ForEachRun(TextPos from, TextPos to, F&& f) const
     {
+        ARDELKA_EXPECTS(0 <= from && from <= to && to <= Length());
         for (long long piece = starts_.PieceOf(from); from < to; ++piece) {
             const TextPos start = starts_.Start(piece);
             const TextPos stop = std::min<TextPos>(starts_.Start(piece + 1), to);

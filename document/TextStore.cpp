@@ -164,7 +164,7 @@ TextPos TextStore::Snap(TextPos pos) const
     return pos;
 }
 
-TextPos TextStore::Insert(TextPos pos, std::u16string_view text)
+TextChange TextStore::Insert(TextPos pos, std::u16string_view text)
 {
     pos = Snap(pos);
     std::u16string made;
@@ -173,30 +173,34 @@ TextPos TextStore::Insert(TextPos pos, std::u16string_view text)
         MakeBreaksCrLf(made);
         text = made;
     }
+    const LineNo line = LineFromPosition(pos);
+    TextChange change{.pos = pos, .line = line};
     if (text.empty())
-        return pos;
+        return change;
     if (static_cast<TextPos>(text.size()) > kMaxLength - Length())
         throw std::length_error("text too long for the editor");
 
-    const LineNo line = LineFromPosition(pos);
     ++revision_;
     text_.Insert(pos, text);
     lines_.Grow(line, static_cast<TextPos>(text.size()));
     LineNo next = line + 1;
     for (std::size_t i = text.find(kLF); i != std::u16string_view::npos; i = text.find(kLF, i + 1))
         lines_.InsertStart(next++, pos + static_cast<TextPos>(i) + 1);
-    return pos + static_cast<TextPos>(text.size());
+    change.inserted = static_cast<TextPos>(text.size());
+    change.breaksInserted = next - line - 1;
+    return change;
 }
 
-TextPos TextStore::Delete(TextPos pos, TextPos length)
+TextChange TextStore::Delete(TextPos pos, TextPos length)
 {
     TextPos from = Snap(pos);
     TextPos to = Snap(pos + length);
     if (to < from)
         std::swap(from, to);
-    if (from == to)
-        return 0;
     const LineNo line = LineFromPosition(from);
+    TextChange change{.pos = from, .line = line};
+    if (from == to)
+        return change;
     LineNo breaks = 0;
     ForEachPiece(from, to - from, [&breaks](std::u16string_view piece) {
         breaks += static_cast<LineNo>(std::count(piece.begin(), piece.end(), kLF));
@@ -206,17 +210,21 @@ TextPos TextStore::Delete(TextPos pos, TextPos length)
     lines_.Grow(line, from - to);
     ++revision_;
     text_.Erase(from, to);
-    return to - from;
+    change.removed = to - from;
+    change.breaksRemoved = breaks;
+    return change;
 }
 
-TextPos TextStore::Replace(TextPos pos, TextPos length, std::u16string_view text)
+TextChange TextStore::Replace(TextPos pos, TextPos length, std::u16string_view text)
 {
-    const TextPos from = std::min(Snap(pos), Snap(pos + length));
-    Delete(pos, length);
-    return Insert(from, text);
+    TextChange change = Delete(pos, length);
+    const TextChange put = Insert(change.pos, text);
+    change.inserted = put.inserted;
+    change.breaksInserted = put.breaksInserted;
+    return change;
 }
 
-void TextStore::TakeOver(std::u16string&& text)
+TextChange TextStore::TakeOver(std::u16string&& text)
 {
     if (static_cast<TextPos>(text.size()) > kMaxLength)
         throw std::length_error("text too long for the editor");
@@ -236,16 +244,28 @@ void TextStore::TakeOver(std::u16string&& text)
         IndexLineStarts(taken, starts);
     }
     starts.push_back(static_cast<StartIndex::Stored>(taken.size()));
+    TextChange change = Whole();
+    change.inserted = static_cast<TextPos>(taken.size());
+    change.breaksInserted = static_cast<LineNo>(starts.size()) - 2;
     ++revision_;
     text_.TakeOver(std::move(taken));
     lines_.Assign(std::move(starts));
+    return change;
 }
 
-void TextStore::Clear()
+TextChange TextStore::Clear()
 {
+    const TextChange change = Whole();
     ++revision_;
     text_.Clear();
     lines_.Assign(std::vector<StartIndex::Stored>(2, 0));
+    return change;
+}
+
+TextChange TextStore::Whole() const
+{
+    // Before the first Clear the index holds no line at all.
+    return {.removed = Length(), .breaksRemoved = std::max<LineNo>(0, LineCount() - 1)};
 }
 
 std::string TextStore::Check() const

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "StartIndex.h"
+#include "TextChange.h"
 #include "TextPieces.h"
 #include "TextPositions.h"
 
@@ -75,20 +76,20 @@ public:
     // the start of the break.
     TextPos Snap(TextPos pos) const;
 
-    // Inserts text at Snap(pos), its breaks made CR LF; returns the position after it.
-    TextPos Insert(TextPos pos, std::u16string_view text);
-    // Deletes the units between Snap(pos) and Snap(pos + length) (length may be
-    // negative); returns how many went.
-    TextPos Delete(TextPos pos, TextPos length);
-    // Delete, then Insert at the range's start; returns the position after the new text.
-    TextPos Replace(TextPos pos, TextPos length, std::u16string_view text);
+    // Each edit gives back what it did (the new text ends at its End()).
+    // Inserts text at Snap(pos), its breaks made CR LF.
+    TextChange Insert(TextPos pos, std::u16string_view text);
+    // Deletes the units between Snap(pos) and Snap(pos + length) (length may be negative).
+    TextChange Delete(TextPos pos, TextPos length);
+    // Delete, then Insert at the range's start, as one change.
+    TextChange Replace(TextPos pos, TextPos length, std::u16string_view text);
 
     // Takes the whole text over without copying it and indexes its lines in one pass;
     // a lone CR or LF is made CR LF in place. The argument is left empty. A text longer
     // than kMaxLength is refused with std::length_error, the store keeping its text.
-    void TakeOver(std::u16string&& text);
+    TextChange TakeOver(std::u16string&& text);
     // The empty text.
-    void Clear();
+    TextChange Clear();
 
     // Empty when the invariants hold, otherwise the first broken one. Walks the whole
     // text: every CR is followed by an LF, every LF follows a CR, and the line index
@@ -96,6 +97,8 @@ public:
     std::string Check() const;
 
 private:
+    // A change that takes the whole text out, as the start of a new text's change.
+    TextChange Whole() const;
     std::pair<TextPos, TextPos> Clamped(TextPos pos, TextPos length) const;
 
     TextPieces text_;

@@ -8,6 +8,7 @@
 #include <climits>
 
 using ardelka::LineNo;
+using ardelka::TextChange;
 using ardelka::TextPos;
 using ardelka::TextStore;
 
@@ -363,9 +364,11 @@ void TMemoAccessible::TextChanging(TextPos from, TextPos to)
         removed_ = Store().Snapshot(from, to - from);
 }
 
-void TMemoAccessible::TextChanged(TextPos from, TextPos end)
+void TMemoAccessible::TextChanged(const TextChange& change)
 {
     if (changing_) {
+        const TextPos from = change.pos;
+        const TextPos end = change.End();
         TMemoView* view = View();
         const TextStore& text = Store();
         const int at = ClampToInt(AccessibleOffset(text, from));

@@ -85,11 +85,11 @@ private:
 
     // What the view tells, each a few units of work unless a screen reader is listening.
     // Before a change: what the text event will need of the old text. After it: the text
-    // event for [from, end), then the caret's and selection's. After the caret or the
+    // event for the change, then the caret's and selection's. After the caret or the
     // anchor moved: the caret event, and the selection event when a selection appeared,
     // changed or went.
     void TextChanging(ardelka::TextPos from, ardelka::TextPos to) override;
-    void TextChanged(ardelka::TextPos from, ardelka::TextPos end) override;
+    void TextChanged(const ardelka::TextChange& change) override;
     void SelectionMoved() override;
 
     static Observer observer_;

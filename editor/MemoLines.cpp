@@ -1,4 +1,5 @@
 #include "MemoLines.h"
+#include "Checks.h"
 #include "LineLayout.h"
 
 #include <QFontMetricsF>
@@ -10,6 +11,7 @@
 using ardelka::LineNo;
 using ardelka::RowIndex;
 using ardelka::RowNo;
+using ardelka::TextChange;
 using ardelka::TextPos;
 
 namespace {
@@ -73,17 +75,19 @@ void TMemoLines::Clear()
     advance_.clear();
 }
 
-void TMemoLines::Edited(RowIndex& rows, LineNo first, LineNo removed, LineNo inserted, qsizetype at,
-                        qsizetype removedUnits, qsizetype insertedUnits)
+void TMemoLines::Edited(RowIndex& rows, const TextChange& change)
 {
-    const bool inOneLine = removed == 1 && inserted == 1;
+    const LineNo first = change.line;
+    ARDELKA_EXPECTS(first + change.LinesAfter() <= text_.LineCount() && rows.LineCount() == text_.LineCount() -
+                    change.breaksInserted + change.breaksRemoved);
+    const bool inOneLine = change.InOneLine();
     if (first == longLine_ && inOneLine) {
         // Inside the long line: its rows change from the edited row on, and mostly
         // line up again soon after.
-        counter_.UpdateRowStarts(text_, first, longStarts_, at, removedUnits, insertedUnits);
+        counter_.UpdateRowStarts(text_, change, longStarts_);
         rows.SetRows(first, static_cast<RowNo>(longStarts_.size()));
     } else {
-        counter_.Recount(text_, rows, first, removed, inserted);
+        counter_.Recount(text_, rows, change);
         if (longLine_ >= first)
             longLine_ = -1;
     }
@@ -91,7 +95,7 @@ void TMemoLines::Edited(RowIndex& rows, LineNo first, LineNo removed, LineNo ins
     std::erase_if(laid_, [first](const auto& entry) { return entry.first >= first; });
     startsLine_ = -1;
     if (first == chunkLine_ && inOneLine && IsChunked(first))
-        Recut(at, removedUnits, insertedUnits);
+        Recut(change.pos - text_.LineStart(first), change.removed, change.inserted);
     else if (chunkLine_ >= first)
         DropChunks();
 }
@@ -516,6 +520,7 @@ TextPos TMemoLines::Step(TextPos pos, bool forward, bool words) const
     const LineNo line = text_.LineFromPosition(pos);
     const TextPos start = text_.LineStart(line);
     const TextPos end = text_.LineEnd(line);
+    ARDELKA_EXPECTS(start <= pos && pos <= end);
     const QTextLayout::CursorMode mode = words ? QTextLayout::SkipWords : QTextLayout::SkipCharacters;
     for (qsizetype reach = kStepWindow;; reach *= 2) {
         const TextPos from = std::max(start, pos - reach);

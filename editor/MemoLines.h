@@ -56,11 +56,9 @@ public:
 
     // Forgets everything: after a new text or a new setting of the row counter.
     void Clear();
-    // After an edit that made removed lines from first into inserted lines, and inside
-    // the line first made removedUnits at at into insertedUnits: the rows of the touched
-    // lines counted again into rows, the layouts from first on dropped.
-    void Edited(ardelka::RowIndex& rows, ardelka::LineNo first, ardelka::LineNo removed, ardelka::LineNo inserted,
-                qsizetype at, qsizetype removedUnits, qsizetype insertedUnits);
+    // After change, which rows counted before it: the rows of the touched lines counted
+    // again into rows, the layouts from its line on dropped.
+    void Edited(ardelka::RowIndex& rows, const ardelka::TextChange& change);
 
     bool IsLong(ardelka::LineNo line) const;
     // A long line with word wrap off: laid out in chunks.

@@ -1,4 +1,5 @@
 #include "MemoRowCounter.h"
+#include "Checks.h"
 
 #include <QTextLayout>
 
@@ -7,6 +8,7 @@
 
 using ardelka::LineNo;
 using ardelka::RowIndex;
+using ardelka::TextChange;
 using ardelka::TextPos;
 using ardelka::TextStore;
 
@@ -173,9 +175,14 @@ void TMemoRowCounter::RowStartsOf(const TextStore& text, LineNo line, std::vecto
         text.LineEnd(line) - start, 0, starts, [](qsizetype) { return false; });
 }
 
-void TMemoRowCounter::UpdateRowStarts(const TextStore& text, LineNo line, std::vector<qsizetype>& starts, qsizetype at,
-                                      qsizetype removed, qsizetype inserted) const
+void TMemoRowCounter::UpdateRowStarts(const TextStore& text, const TextChange& change,
+                                      std::vector<qsizetype>& starts) const
 {
+    ARDELKA_EXPECTS(change.InOneLine());
+    const LineNo line = change.line;
+    const qsizetype at = change.pos - text.LineStart(line);
+    const qsizetype removed = change.removed;
+    const qsizetype inserted = change.inserted;
     if (starts.empty()) {
         RowStartsOf(text, line, starts);
         return;
@@ -264,9 +271,12 @@ void TMemoRowCounter::CountAll(const TextStore& text, RowIndex& rows) const
     rows.Assign(std::move(counts));
 }
 
-void TMemoRowCounter::Recount(const TextStore& text, RowIndex& rows, LineNo first, LineNo removed,
-                              LineNo inserted) const
+void TMemoRowCounter::Recount(const TextStore& text, RowIndex& rows, const TextChange& change) const
 {
+    const LineNo first = change.line;
+    const LineNo removed = change.LinesBefore();
+    const LineNo inserted = change.LinesAfter();
+    ARDELKA_EXPECTS(first + inserted <= text.LineCount());
     if (removed > inserted)
         rows.RemoveLines(first + inserted, removed - inserted);
     else if (inserted > removed)

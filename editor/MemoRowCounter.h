@@ -45,12 +45,12 @@ public:
     void RowStartsOf(QStringView line, std::vector<qsizetype>& starts) const;
     // The same for a line of the store, read a chunk at a time.
     void RowStartsOf(const ardelka::TextStore& text, ardelka::LineNo line, std::vector<qsizetype>& starts) const;
-    // After an edit inside one line of the store (no break added or removed) that made
-    // removed units at at into inserted units, starts (the line's row starts before it)
-    // become the row starts after it: scanned again from the row before the edit until
-    // a row starts where an old one did, the rest shifted.
-    void UpdateRowStarts(const ardelka::TextStore& text, ardelka::LineNo line, std::vector<qsizetype>& starts,
-                         qsizetype at, qsizetype removed, qsizetype inserted) const;
+    // After a change of the store inside one line (no break added or removed), starts
+    // (the line's row starts before it) become the row starts after it: scanned again
+    // from the row before the edit until a row starts where an old one did, the rest
+    // shifted.
+    void UpdateRowStarts(const ardelka::TextStore& text, const ardelka::TextChange& change,
+                         std::vector<qsizetype>& starts) const;
 
     // Lines longer than this are wrapped a chunk at a time, each chunk cut at a row
     // start, so that no layout ever takes a whole long line.
@@ -58,9 +58,8 @@ public:
 
     // Every line of text counted into rows, in one pass.
     void CountAll(const ardelka::TextStore& text, ardelka::RowIndex& rows) const;
-    // After an edit that made removed lines from first into inserted lines of text.
-    void Recount(const ardelka::TextStore& text, ardelka::RowIndex& rows, ardelka::LineNo first,
-                 ardelka::LineNo removed, ardelka::LineNo inserted) const;
+    // After a change of text, which rows counted before it.
+    void Recount(const ardelka::TextStore& text, ardelka::RowIndex& rows, const ardelka::TextChange& change) const;
 
     // Empty when the invariant holds for this text and these rows, otherwise the first
     // line that breaks it. Lays every line out.

@@ -60,12 +60,12 @@ void TMemoView::SetLinesText(std::u16string&& crlfText)
     buffer.swap(crlfText); // taken over: freed with the store's old text, never held twice
     if (listener_)
         listener_->TextChanging(0, text_.Length());
-    text_.TakeOver(std::move(buffer));
+    const ardelka::TextChange change = text_.TakeOver(std::move(buffer));
     undo_.Clear();
     anchor_ = caret_ = text_.Length();
     Recount();
     if (listener_)
-        listener_->TextChanged(0, text_.Length());
+        listener_->TextChanged(change);
     EnsureCaretVisible();
     modified_ = true;
     RunHandler(OnChange);
@@ -75,12 +75,12 @@ void TMemoView::Clear()
 {
     if (listener_)
         listener_->TextChanging(0, text_.Length());
-    text_.Clear();
+    const ardelka::TextChange change = text_.Clear();
     undo_.Clear();
     anchor_ = caret_ = 0;
     Recount();
     if (listener_)
-        listener_->TextChanged(0, 0);
+        listener_->TextChanged(change);
     EnsureCaretVisible();
 }
 
@@ -193,22 +193,18 @@ void TMemoView::Edit(TextPos from, TextPos to, std::u16string_view text, std::op
     if (from == to && text.empty())
         return;
     SettleRows();
-    const LineNo first = text_.LineFromPosition(from);
-    const LineNo removed = text_.LineFromPosition(to) - first + 1;
-    const TextPos lineStart = text_.LineStart(first);
     const std::u16string removedText = !undo ? std::u16string() : text_.Range(from, to - from);
     if (listener_)
         listener_->TextChanging(from, to);
-    const TextPos end = text_.Replace(from, to - from, text);
+    const ardelka::TextChange change = text_.Replace(from, to - from, text);
     if (undo) { // the store's own breaks, so that an undo restores them exactly
         undo_.SetBudget(UndoBudget());
-        undo_.Record(from, removedText, text_.Range(from, end - from), *undo);
+        undo_.Record(change, removedText, text_.Range(change.pos, change.inserted), *undo);
     }
-    const LineNo inserted = text_.LineFromPosition(end) - first + 1;
-    lines_.Edited(rows_, first, removed, inserted, from - lineStart, to - from, end - from);
-    anchor_ = caret_ = end;
+    lines_.Edited(rows_, change);
+    anchor_ = caret_ = change.End();
     if (listener_)
-        listener_->TextChanged(from, end);
+        listener_->TextChanged(change);
     wantedX_ = -1;
     modified_ = true;
     UpdateScrollBars();

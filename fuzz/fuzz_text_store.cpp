@@ -70,9 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 std::abort();
             break;
         case 2: {
-            const TextPos from = std::min(model.Snap(pos), model.Snap(pos + count));
-            model.Delete(pos, count);
-            if (store.Replace(pos, count, text) != model.Insert(from, text))
+            if (store.Replace(pos, count, text) != model.Replace(pos, count, text))
                 std::abort();
             break;
         }

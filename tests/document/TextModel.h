@@ -2,9 +2,21 @@
 // The editor's text as a plain string, every rule of the text store written the slow,
 // obvious way: the model that the store's tests and its fuzzer compare it with.
 #include <algorithm>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "TextChange.h"
+
+namespace ardelka {
+// How a failed comparison shows a change.
+inline void PrintTo(const TextChange& c, std::ostream* out)
+{
+    *out << "{pos " << c.pos << ", removed " << c.removed << ", inserted " << c.inserted << ", line " << c.line
+         << ", breaks removed " << c.breaksRemoved << ", inserted " << c.breaksInserted << "}";
+}
+} // namespace ardelka
 
 namespace ardelka::tests {
 
@@ -32,21 +44,37 @@ struct TextModel {
             --pos;
         return pos;
     }
-    long long Insert(long long pos, std::u16string_view in)
+    long long Breaks(long long from, long long to) const
+    {
+        return std::count(text.begin() + from, text.begin() + to, u'\n');
+    }
+    TextChange Insert(long long pos, std::u16string_view in)
     {
         pos = Snap(pos);
         const std::u16string made = Breaks(in);
+        TextChange change{.pos = pos, .line = Breaks(0, pos)};
         text.insert(static_cast<std::size_t>(pos), made);
-        return pos + static_cast<long long>(made.size());
+        change.inserted = static_cast<long long>(made.size());
+        change.breaksInserted = Breaks(pos, change.End());
+        return change;
     }
-    long long Delete(long long pos, long long length)
+    TextChange Delete(long long pos, long long length)
     {
         long long from = Snap(pos);
         long long to = Snap(pos + length);
         if (to < from)
             std::swap(from, to);
+        TextChange change{.pos = from, .removed = to - from, .line = Breaks(0, from), .breaksRemoved = Breaks(from, to)};
         text.erase(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from));
-        return to - from;
+        return change;
+    }
+    TextChange Replace(long long pos, long long length, std::u16string_view in)
+    {
+        TextChange change = Delete(pos, length);
+        const TextChange put = Insert(change.pos, in);
+        change.inserted = put.inserted;
+        change.breaksInserted = put.breaksInserted;
+        return change;
     }
     std::vector<long long> LineStarts() const
     {

@@ -8,6 +8,14 @@
 
 namespace {
 
+// An edit at pos of texts without breaks, as the store tells it.
+ardelka::TextChange Change(ardelka::TextPos pos, std::u16string_view removed, std::u16string_view inserted)
+{
+    return {.pos = pos,
+            .removed = static_cast<ardelka::TextPos>(removed.size()),
+            .inserted = static_cast<ardelka::TextPos>(inserted.size())};
+}
+
 TEST(MemoUndo, StaysWithinItsBudgetDroppingTheOldestSteps)
 {
     TMemoUndo undo;
@@ -17,7 +25,7 @@ TEST(MemoUndo, StaysWithinItsBudgetDroppingTheOldestSteps)
         // A paste over everything: what it removed and what it put in, kUnits each.
         const std::u16string before(kUnits, static_cast<char16_t>(u'a' + round));
         const std::u16string after(kUnits, static_cast<char16_t>(u'a' + round + 1));
-        undo.Record(0, before, after, TMemoUndo::Kind::Paste);
+        undo.Record(Change(0, before, after), before, after, TMemoUndo::Kind::Paste);
         ASSERT_EQ(undo.Check(), "");
         EXPECT_LE(undo.Held(), 5 * kUnits * sizeof(char16_t)) << "round " << round;
     }
@@ -29,7 +37,8 @@ TEST(MemoUndo, StaysWithinItsBudgetDroppingTheOldestSteps)
     EXPECT_EQ(undo.Check(), "");
 
     // A step larger than the whole budget still stays: it is the one a user undoes next.
-    undo.Record(0, std::u16string(10 * kUnits, u'x'), u"y", TMemoUndo::Kind::Paste);
+    const std::u16string removed(10 * kUnits, u'x');
+    undo.Record(Change(0, removed, u"y"), removed, u"y", TMemoUndo::Kind::Paste);
     EXPECT_EQ(undo.Depth(), 1u);
     EXPECT_TRUE(undo.CanUndo());
     EXPECT_FALSE(undo.CanRedo()) << "the new edit dropped the undone steps";

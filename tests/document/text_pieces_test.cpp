@@ -80,4 +80,23 @@ TEST(TextPieces, PositionsOutsideTheTextAreClamped)
     EXPECT_EQ(pieces.Check(), "");
 }
 
+// The preconditions are checked at the door in the test build: a range past the end
+// stops the program with the broken condition instead of reading past the text.
+TEST(TextPiecesDeathTest, ARangeOutsideTheTextStopsAtTheDoor)
+{
+#ifdef ARDELKA_CHECKS
+    TextPieces pieces;
+    pieces.Insert(0, u"abc");
+    const auto read = [&pieces](TextPos from, TextPos to) {
+        pieces.ForEachRun(from, to, [](std::u16string_view) {});
+    };
+    EXPECT_DEATH(read(0, 4), "precondition failed: 0 <= from && from <= to && to <= Length\\(\\)");
+    EXPECT_DEATH(read(2, 1), "precondition failed");
+    EXPECT_DEATH(read(-1, 2), "precondition failed");
+    read(1, 3); // inside: nothing stops
+#else
+    GTEST_SKIP() << "built without ARDELKA_CHECKS: preconditions are not checked";
+#endif
+}
+
 } // namespace

@@ -132,9 +132,7 @@ TEST_P(TextStoreScript, EveryStepAnswersAsThePlainString)
             const long long count = static_cast<long long>(random() % 12);
             const std::u16string text = RandomPiece(random, random() % 6);
             what = "replace " + std::to_string(count) + " at " + std::to_string(pos) + " by " + Shown(text);
-            const long long from = std::min(model.Snap(pos), model.Snap(pos + count));
-            model.Delete(pos, count);
-            ASSERT_EQ(store.Replace(pos, count, text), model.Insert(from, text)) << what;
+            ASSERT_EQ(store.Replace(pos, count, text), model.Replace(pos, count, text)) << what;
         }
         ASSERT_NO_FATAL_FAILURE(ExpectSame(store, model)) << "step " << step << ": " << what;
         if (model.text != before) {
@@ -171,18 +169,27 @@ class TextStoreBreaks : public testing::TestWithParam<BreakCase> {};
 TEST_P(TextStoreBreaks, AreStoredAsCrLf)
 {
     const BreakCase& c = GetParam();
+    // Either way the change tells the units and the breaks that came.
+    const ardelka::TextChange came{.inserted = static_cast<long long>(c.stored.size()), .breaksInserted = c.lines - 1};
     TextStore inserted;
-    EXPECT_EQ(inserted.Insert(0, c.inserted), static_cast<long long>(c.stored.size()));
+    EXPECT_EQ(inserted.Insert(0, c.inserted), came);
     EXPECT_TRUE(inserted.Text() == c.stored) << Shown(inserted.Text());
     EXPECT_EQ(inserted.LineCount(), c.lines);
     EXPECT_EQ(inserted.Check(), "");
 
     TextStore taken;
     std::u16string buffer = c.inserted;
-    taken.TakeOver(std::move(buffer));
+    EXPECT_EQ(taken.TakeOver(std::move(buffer)), came);
     EXPECT_TRUE(buffer.empty());
     EXPECT_TRUE(taken.Text() == c.stored) << Shown(taken.Text());
     EXPECT_EQ(taken.LineCount(), c.lines);
+    EXPECT_EQ(taken.Check(), "");
+    // A new text takes out all of the old one.
+    std::u16string again = u"x";
+    EXPECT_EQ(taken.TakeOver(std::move(again)),
+              (ardelka::TextChange{.removed = static_cast<long long>(c.stored.size()), .inserted = 1,
+                                   .breaksRemoved = c.lines - 1}));
+    EXPECT_EQ(taken.Clear(), (ardelka::TextChange{.removed = 1}));
     EXPECT_EQ(taken.Check(), "");
 }
 
@@ -208,15 +215,15 @@ TEST(TextStore, PositionsInsideABreakMoveToItsStart)
     EXPECT_EQ(store.Snap(3), 2);
     EXPECT_EQ(store.Snap(-4), 0);
     EXPECT_EQ(store.Snap(99), 6);
-    EXPECT_EQ(store.Insert(3, u"X"), 3); // before the break, not inside it
+    EXPECT_EQ(store.Insert(3, u"X").End(), 3); // before the break, not inside it
     EXPECT_TRUE(store.Text() == u"abX\r\ncd");
-    EXPECT_EQ(store.Delete(4, 2), 3); // [3, 6): the break from its start, and the c
+    EXPECT_EQ(store.Delete(4, 2).removed, 3); // [3, 6): the break from its start, and the c
     EXPECT_TRUE(store.Text() == u"abXd") << Shown(store.Text());
     store.Insert(3, u"\r\nc");
-    EXPECT_EQ(store.Delete(4, -2), 1); // backwards from inside the break: [2, 3), the X
+    EXPECT_EQ(store.Delete(4, -2).removed, 1); // backwards from inside the break: [2, 3), the X
     EXPECT_TRUE(store.Text() == u"ab\r\ncd") << Shown(store.Text());
-    EXPECT_EQ(store.Delete(3, -1), 0); // both ends inside the break: nothing
-    EXPECT_EQ(store.Delete(3, 1), 2);  // [2, 4): the whole break
+    EXPECT_EQ(store.Delete(3, -1).removed, 0); // both ends inside the break: nothing
+    EXPECT_EQ(store.Delete(3, 1).removed, 2); // [2, 4): the whole break
     EXPECT_TRUE(store.Text() == u"abcd");
     EXPECT_EQ(store.LineCount(), 1);
     EXPECT_EQ(store.Check(), "");

@@ -151,11 +151,8 @@ TEST(MemoRowCounterTest, EditsRecountTheTouchedLinesOnly)
     for (int step = 0; step < 150; ++step) {
         const TextPos from = text.Snap(static_cast<TextPos>(edits() % (text.Length() + 1)));
         const TextPos to = text.Snap(std::min<TextPos>(text.Length(), from + static_cast<TextPos>(edits() % 300)));
-        const LineNo first = text.LineFromPosition(from);
-        const LineNo removed = text.LineFromPosition(to) - first + 1;
         const std::u16string inserted = ardelka::tests::RandomEditorText(1 + static_cast<int>(edits() % 3), edits);
-        const TextPos end = text.Replace(from, to - from, inserted);
-        counter.Recount(text, rows, first, removed, text.LineFromPosition(end) - first + 1);
+        counter.Recount(text, rows, text.Replace(from, to - from, inserted));
         ASSERT_EQ(counter.Check(text, rows), "") << "step " << step;
     }
 }
@@ -244,11 +241,12 @@ TEST(MemoRowCounterTest, EditsInsideALongLineUpdateItsRowStarts)
             std::u16string inserted = ardelka::tests::RandomEditorText(1, edits).substr(0, edits() % 30);
             std::replace(inserted.begin(), inserted.end(), u'\r', u' ');
             std::replace(inserted.begin(), inserted.end(), u'\n', u' ');
-            const TextPos end = text.Replace(at, removed, inserted);
+            const ardelka::TextChange change = text.Replace(at, removed, inserted);
             ASSERT_EQ(text.LineCount(), 3) << "step " << step;
-            counter.UpdateRowStarts(text, 1, starts, at - lineStart, removed, end - at);
+            counter.UpdateRowStarts(text, change, starts);
             ASSERT_EQ(starts, QtRowStarts(LineText(text, 1), font, EditorTextOption(80, true), width))
-                << "step " << step << ": " << removed << " units at " << at - lineStart << " made " << end - at;
+                << "step " << step << ": " << removed << " units at " << at - lineStart << " made "
+                << change.inserted;
         }
     }
 }
