@@ -1,5 +1,6 @@
 #include "MemoAccessible.h"
 #include "MemoView.h"
+#include "QtText.h"
 
 #include <QScrollBar>
 #include <QTextBoundaryFinder>
@@ -25,8 +26,6 @@ constexpr qsizetype kEventTextLimit = qsizetype(1) << 20;
 // A text request is answered with at most this many units (each at most three bytes
 // on the bus, well within its limit); the client continues from where the answer ends.
 constexpr TextPos kReplyLimit = TextPos(32) << 20;
-
-QString ToQString(const std::u16string& s) { return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size())); }
 
 // The text of [from, to) as the accessibility side sees it: every CR LF one "\n".
 QString AccessibleText(const TextStore& text, TextPos from, TextPos to)
@@ -341,9 +340,7 @@ void TMemoAccessible::Replace(int startOffset, int endOffset, const QString& tex
 {
     if (View()->ReadOnly())
         return;
-    View()->ReplaceText(
-        ToStore(startOffset), ToStore(endOffset),
-        std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())));
+    View()->ReplaceText(ToStore(startOffset), ToStore(endOffset), U16View(text));
 }
 
 void TMemoAccessible::deleteText(int startOffset, int endOffset) { Replace(startOffset, endOffset, {}); }

@@ -1,6 +1,7 @@
 #include "MemoLines.h"
 #include "Checks.h"
 #include "LineLayout.h"
+#include "QtText.h"
 
 #include <QFontMetricsF>
 #include <QTextBoundaryFinder>
@@ -34,10 +35,6 @@ constexpr qsizetype kScanWindow = 4096;
 
 constexpr char16_t kLineSeparator = 0x2028;
 
-QString ToQString(std::u16string_view s)
-{
-    return QString(reinterpret_cast<const QChar*>(s.data()), static_cast<qsizetype>(s.size()));
-}
 
 // True when pos (0..units.size()) is a grapheme boundary of units, read around it.
 bool IsBoundary(QStringView units, qsizetype pos)

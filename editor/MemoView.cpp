@@ -1,6 +1,7 @@
 // TMemoView: the text, its rows, the settings, scrolling and painting. The keyboard and
 // input methods are in MemoViewKeys.cpp, the mouse and dragging in MemoViewMouse.cpp.
 #include "MemoView.h"
+#include "QtText.h"
 #include "RunHandler.h"
 
 #include <QApplication>
@@ -176,10 +177,7 @@ void TMemoView::PasteFrom(QClipboard::Mode mode)
 {
     const QString text = QApplication::clipboard()->text(mode);
     if (!text.isEmpty())
-        Edit(
-            SelStart(), SelStart() + SelLength(),
-            std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())),
-            TMemoUndo::Kind::Paste);
+        Edit(SelStart(), SelStart() + SelLength(), U16View(text), TMemoUndo::Kind::Paste);
 }
 
 void TMemoView::ClearSelection() { Edit(SelStart(), SelStart() + SelLength(), {}); }
@@ -249,14 +247,12 @@ void TMemoView::SettleRows()
         Recount();
 }
 
-bool TMemoView::IsLong(LineNo line) const { return lines_.IsLong(line); }
-
 RowNo TMemoView::RowInLongLine(TextPos pos) const
 {
     const LineNo line = text_.LineFromPosition(pos);
-    if (!IsLong(line))
+    if (!lines_.IsLong(line))
         return 0;
-    const std::vector<qsizetype>& starts = RowStartsOf(line);
+    const std::vector<qsizetype>& starts = lines_.RowStartsOf(line);
     return std::upper_bound(starts.begin(), starts.end(), pos - text_.LineStart(line)) - starts.begin() - 1;
 }
 
@@ -265,13 +261,11 @@ const TMemoView::Laid& TMemoView::LayoutOf(LineNo line, RowNo row) const
     return lines_.LayoutOf(line, row, VisibleRows());
 }
 
-const std::vector<qsizetype>& TMemoView::RowStartsOf(LineNo line) const { return lines_.RowStartsOf(line); }
-
 RowNo TMemoView::RowOf(TextPos pos) const
 {
     pos = text_.Snap(pos);
     const LineNo line = text_.LineFromPosition(pos);
-    const std::vector<qsizetype>& starts = RowStartsOf(line);
+    const std::vector<qsizetype>& starts = lines_.RowStartsOf(line);
     const auto after = std::upper_bound(starts.begin(), starts.end(), pos - text_.LineStart(line));
     return rows_.FirstRow(line) + (after - starts.begin()) - 1;
 }
@@ -281,7 +275,7 @@ TextPos TMemoView::RowStart(RowNo row) const
     if (row < 0 || row >= rows_.TotalRows())
         return -1;
     const LineNo line = rows_.LineOfRow(row);
-    const std::vector<qsizetype>& starts = RowStartsOf(line);
+    const std::vector<qsizetype>& starts = lines_.RowStartsOf(line);
     const auto inLine = static_cast<std::size_t>(row - rows_.FirstRow(line));
     return text_.LineStart(line) + (inLine < starts.size() ? starts[inLine] : 0);
 }

@@ -198,13 +198,11 @@ private:
     // The layout of a line, holding its row in the line numbered row (of a long line,
     // that row and those below it that fill the view).
     const Laid& LayoutOf(ardelka::LineNo line, ardelka::RowNo row = 0) const;
-    bool IsLong(ardelka::LineNo line) const;
     // Which row of its line pos is on, counted only for a long line (0 otherwise).
     ardelka::RowNo RowInLongLine(ardelka::TextPos pos) const;
     std::u16string LineText(ardelka::LineNo line) const;
-    // Displayed rows below: with wrap off a line shows more than one only where it holds
-    // a line separator. Where the rows of a line start, from its start.
-    const std::vector<qsizetype>& RowStartsOf(ardelka::LineNo line) const;
+    // Displayed rows below (where a line's rows start: lines_.RowStartsOf): with wrap off
+    // a line shows more than one only where it holds a line separator.
     ardelka::RowNo RowOf(ardelka::TextPos pos) const;
     // Where a row starts; -1 for a row that does not exist.
     ardelka::TextPos RowStart(ardelka::RowNo row) const;

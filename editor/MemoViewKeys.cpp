@@ -1,6 +1,7 @@
 // TMemoView: the keyboard, input methods and the context menu.
 #include "MemoView.h"
 #include "LineLayout.h"
+#include "QtText.h"
 #include "RunHandler.h"
 
 #include <QApplication>
@@ -230,10 +231,7 @@ void TMemoView::keyPressEvent(QKeyEvent* event)
     }
     const QString typed = event->text();
     if (IsTyped(typed) && !(control && !(event->modifiers() & Qt::AltModifier))) {
-        Edit(selFrom, selTo,
-             std::u16string_view(reinterpret_cast<const char16_t*>(typed.utf16()),
-                                 static_cast<std::size_t>(typed.size())),
-             TMemoUndo::Kind::Typing);
+        Edit(selFrom, selTo, U16View(typed), TMemoUndo::Kind::Typing);
         return;
     }
     QAbstractScrollArea::keyPressEvent(event);
@@ -266,10 +264,7 @@ void TMemoView::inputMethodEvent(QInputMethodEvent* event)
             from = std::clamp<TextPos>(caret_ + event->replacementStart(), 0, text_.Length());
             to = std::clamp<TextPos>(from + event->replacementLength(), from, text_.Length());
         }
-        Edit(from, to,
-             std::u16string_view(reinterpret_cast<const char16_t*>(commit.utf16()),
-                                 static_cast<std::size_t>(commit.size())),
-             TMemoUndo::Kind::Typing);
+        Edit(from, to, U16View(commit), TMemoUndo::Kind::Typing);
     } else if (input && anchor_ != caret_) {
         Edit(SelStart(), SelStart() + SelLength(), {}, TMemoUndo::Kind::Whole);
     }

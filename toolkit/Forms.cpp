@@ -9,23 +9,13 @@
 #include <QResizeEvent>
 #include <QScreen>
 #include <QSessionManager>
-#include <exception>
 
 #include "Actions.h"
-#include "Application.h"
 #include "DroppedFiles.h"
 #include "Menus.h"
+#include "RunHandler.h"
 
 namespace {
-
-// Errors of the window's handlers end in the error box, and the window goes on.
-void ShowCurrentException()
-{
-    if (TApplication* app = TApplication::Instance())
-        app->ShowException(std::current_exception());
-    else
-        qCritical("Unhandled error in a window handler");
-}
 
 void WatchTree(QWidget* widget, QObject* filter)
 {
@@ -123,13 +113,8 @@ void TForm::ShowForm(Qt::WindowState state)
 {
     // The show event sees the controls at the size the window opens with.
     LayOutForShowing(state);
-    try {
-        if (OnShow)
-            OnShow();
-    } catch (...) {
-        // The box comes before the window is on screen; the window shows all the same.
-        ShowCurrentException();
-    }
+    // An error's box comes before the window is on screen; the window shows all the same.
+    RunHandler(OnShow);
     switch (state) {
     case Qt::WindowMaximized: showMaximized(); break;
     case Qt::WindowMinimized: showMinimized(); break;
@@ -142,14 +127,9 @@ bool TForm::RouteShortCut(TShortCut shortCut)
 {
     if (shortCut == ShortCuts::None)
         return false;
-    try {
-        if (menu_ && menu_->IsShortCut(shortCut))
-            return true;
-        return actions_ && actions_->IsShortCut(shortCut);
-    } catch (...) {
-        ShowCurrentException();
-        return true; // a command that failed has still used its key
-    }
+    bool used = true; // a command that failed has still used its key
+    RunHandler([&] { used = (menu_ && menu_->IsShortCut(shortCut)) || (actions_ && actions_->IsShortCut(shortCut)); });
+    return used;
 }
 
 void TForm::childEvent(QChildEvent* event)
@@ -206,15 +186,13 @@ bool TForm::eventFilter(QObject* watched, QEvent* event)
 bool TForm::CloseQuery()
 {
     bool canClose = true;
-    try {
+    bool answered = false;
+    RunHandler([&] {
         if (OnCloseQuery)
             OnCloseQuery(canClose);
-    } catch (...) {
-        // An error in the query leaves the window open.
-        canClose = false;
-        ShowCurrentException();
-    }
-    return canClose;
+        answered = true;
+    });
+    return answered && canClose; // an error in the query leaves the window open
 }
 
 void TForm::closeEvent(QCloseEvent* event)
@@ -247,13 +225,6 @@ void TForm::dropEvent(QDropEvent* event)
     // an error box) comes after.
     QMetaObject::invokeMethod(
         this,
-        [this, files] {
-            try {
-                if (OnDropFiles)
-                    OnDropFiles(files);
-            } catch (...) {
-                ShowCurrentException();
-            }
-        },
+        [this, files] { RunHandler(OnDropFiles, files); },
         Qt::QueuedConnection);
 }
