@@ -159,7 +159,7 @@ void TMemoView::OfferSelectionSoon()
         this,
         [this] {
             offerPending_ = false;
-            if (!selecting_)
+            if (!mouse_.selecting)
                 CopyTo(QClipboard::Selection);
         },
         Qt::QueuedConnection);
@@ -438,9 +438,9 @@ void TMemoView::paintEvent(QPaintEvent* event)
             return true;
         }
         laid.layout->draw(&painter, origin, selections, clip);
-        if (dropCaret_ >= 0) { // dragged text: where it would go, in place of the caret
-            if (dropCaret_ >= start && dropCaret_ <= end)
-                laid.layout->drawCursor(&painter, origin, static_cast<int>(dropCaret_ - start), 1);
+        if (mouse_.dropCaret >= 0) { // dragged text: where it would go, in place of the caret
+            if (mouse_.dropCaret >= start && mouse_.dropCaret <= end)
+                laid.layout->drawCursor(&painter, origin, static_cast<int>(mouse_.dropCaret - start), 1);
         } else if (drawCaret && caret_ >= start && caret_ <= end) {
             laid.layout->drawCursor(&painter, origin, static_cast<int>(caret_ - start), 1);
         }
@@ -520,12 +520,12 @@ void TMemoView::RestartBlink()
 
 void TMemoView::timerEvent(QTimerEvent* event)
 {
-    if (event->timerId() == autoScroll_.timerId()) {
+    if (event->timerId() == mouse_.autoScroll.timerId()) {
         AutoScroll();
         return;
     }
-    if (event->timerId() == tripleClick_.timerId()) {
-        tripleClick_.stop();
+    if (event->timerId() == mouse_.tripleClick.timerId()) {
+        mouse_.tripleClick.stop();
         return;
     }
     if (event->timerId() != blink_.timerId()) {

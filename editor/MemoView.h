@@ -39,6 +39,38 @@ class QMenu;
 class QTextLayout;
 class QTextLine;
 
+// What the view keeps of the mouse between its events: a press, a drag, the words or
+// lines a double- or triple-click selects, text dragged over it, the right button's menu.
+class TMemoMouse {
+public:
+    // The left button is down and selecting.
+    bool selecting = false;
+    // Where the left button went down, and where it was last while held or while text
+    // was dragged over.
+    QPoint pressPoint;
+    QPoint dragPoint;
+    // The word a double-click selected and the line a triple-click selected
+    // ([first, second), empty when there is none).
+    std::pair<ardelka::TextPos, ardelka::TextPos> word;
+    std::pair<ardelka::TextPos, ardelka::TextPos> line;
+    // A third click within the double-click time, near the second, selects the line.
+    QBasicTimer tripleClick;
+    QPoint tripleClickPoint;
+    QBasicTimer autoScroll;
+    // A press in the selection: moving on drags it, a release places the caret.
+    bool mightDrag = false;
+    // Text is dragged over the view; dropCaret where it would go (-1 when none).
+    bool dropping = false;
+    ardelka::TextPos dropCaret = -1;
+    // The right button's mouse-up follows the menu it opened, once: see mouseReleaseEvent.
+    bool inMenu = false;
+    bool rightUpPending = false;
+    bool swallowRightRelease = false;
+
+    // Forgets the words and lines of a double- or triple-click.
+    void ForgetClicks() { word = line = {}; }
+};
+
 class TMemoView : public QAbstractScrollArea {
     Q_OBJECT
 public:
@@ -279,27 +311,8 @@ private:
 
     // Up and Down keep the column the caret had before the first of them.
     qreal wantedX_ = -1;
-    bool selecting_ = false;
-    // The mouse: where the left button went down, and where it was last while held or
-    // while text was dragged over; the word a double-click selected and the line a
-    // triple-click selected ([first, second), empty when there is none).
-    QPoint pressPoint_;
-    QPoint dragPoint_;
-    std::pair<ardelka::TextPos, ardelka::TextPos> word_;
-    std::pair<ardelka::TextPos, ardelka::TextPos> line_;
-    QBasicTimer tripleClick_;
-    QPoint tripleClickPoint_;
-    QBasicTimer autoScroll_;
-    // A press in the selection: moving on drags it, a release places the caret.
-    bool mightDrag_ = false;
-    // Text is dragged over the view; dropCaret_ where it would go (-1 when none).
-    bool dropping_ = false;
-    ardelka::TextPos dropCaret_ = -1;
+    TMemoMouse mouse_;
     bool offerPending_ = false;
-    // The right button's mouse-up follows the menu it opened, once: see mouseReleaseEvent.
-    bool inMenu_ = false;
-    bool rightUpPending_ = false;
-    bool swallowRightRelease_ = false;
     bool caretShown_ = true;
     QBasicTimer blink_;
     // The input method's composition: its text, the caret inside it, whether the input

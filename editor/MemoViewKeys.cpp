@@ -372,14 +372,14 @@ std::unique_ptr<QMenu> TMemoView::CreateContextMenu()
 void TMemoView::contextMenuEvent(QContextMenuEvent* event)
 {
     std::unique_ptr<QMenu> menu = CreateContextMenu();
-    inMenu_ = true;
+    mouse_.inMenu = true;
     menu->exec(event->globalPos());
-    inMenu_ = false;
+    mouse_.inMenu = false;
     menu.reset();
     event->accept();
     if (event->reason() != QContextMenuEvent::Mouse)
         return;
-    rightUpPending_ = false;
-    swallowRightRelease_ = (QGuiApplication::mouseButtons() & Qt::RightButton) != 0;
+    mouse_.rightUpPending = false;
+    mouse_.swallowRightRelease = (QGuiApplication::mouseButtons() & Qt::RightButton) != 0;
     RunHandler(OnMouseUp, Qt::RightButton, event->modifiers(), event->pos().x(), event->pos().y());
 }

@@ -96,37 +96,37 @@ void TMemoView::mousePressEvent(QMouseEvent* event)
     }
     SettleRows();
     wantedX_ = -1;
-    selecting_ = true;
-    mightDrag_ = false;
-    pressPoint_ = event->position().toPoint();
+    mouse_.selecting = true;
+    mouse_.mightDrag = false;
+    mouse_.pressPoint = event->position().toPoint();
     CommitPreedit();
-    if (tripleClick_.isActive() &&
-        (pressPoint_ - tripleClickPoint_).manhattanLength() < QApplication::startDragDistance()) {
+    if (mouse_.tripleClick.isActive() &&
+        (mouse_.pressPoint - mouse_.tripleClickPoint).manhattanLength() < QApplication::startDragDistance()) {
         // A third click selects the line with its break.
-        tripleClick_.stop();
+        mouse_.tripleClick.stop();
         const LineNo line = text_.LineFromPosition(caret_);
         const TextPos start = text_.LineStart(line);
-        line_ = {start, line + 1 < text_.LineCount() ? text_.LineStart(line + 1) : text_.LineEnd(line)};
-        anchor_ = line_.first;
-        MoveCaret(line_.second, true);
+        mouse_.line = {start, line + 1 < text_.LineCount() ? text_.LineStart(line + 1) : text_.LineEnd(line)};
+        anchor_ = mouse_.line.first;
+        MoveCaret(mouse_.line.second, true);
         return;
     }
-    const TextPos at = PositionAt(pressPoint_);
+    const TextPos at = PositionAt(mouse_.pressPoint);
     if (event->modifiers() == Qt::ShiftModifier) {
-        if (line_.first < line_.second)
+        if (mouse_.line.first < mouse_.line.second)
             ExtendByLines(at);
-        else if (word_.first < word_.second)
-            ExtendByWords(at, pressPoint_.x());
+        else if (mouse_.word.first < mouse_.word.second)
+            ExtendByWords(at, mouse_.pressPoint.x());
         else
             MoveCaret(at, true);
         EnsureCaretVisible();
         return;
     }
     if (anchor_ != caret_ && at >= SelStart() && at <= SelStart() + SelLength()) {
-        mightDrag_ = true; // a press in the selection may start dragging it
+        mouse_.mightDrag = true; // a press in the selection may start dragging it
         return;
     }
-    word_ = line_ = {};
+    mouse_.ForgetClicks();
     MoveCaret(at, false);
 }
 
@@ -138,21 +138,21 @@ void TMemoView::mouseDoubleClickEvent(QMouseEvent* event)
     }
     SettleRows();
     wantedX_ = -1;
-    mightDrag_ = false;
+    mouse_.mightDrag = false;
     CommitPreedit();
     const TextPos at = PositionAt(event->position().toPoint());
     MoveCaret(at, false);
-    line_ = {};
-    word_ = {at, at};
-    tripleClickPoint_ = event->position().toPoint();
-    tripleClick_.start(QApplication::doubleClickInterval(), this);
+    mouse_.line = {};
+    mouse_.word = {at, at};
+    mouse_.tripleClickPoint = event->position().toPoint();
+    mouse_.tripleClick.start(QApplication::doubleClickInterval(), this);
     const LineNo line = text_.LineFromPosition(at);
     if (text_.LineStart(line) == text_.LineEnd(line))
         return; // an empty line selects nothing
     const auto [start, end] = WordAt(at);
     anchor_ = start;
     MoveCaret(end, true);
-    word_ = {start, end};
+    mouse_.word = {start, end};
 }
 
 std::pair<TextPos, TextPos> TMemoView::WordAt(TextPos pos) const
@@ -191,9 +191,9 @@ qreal TMemoView::XInRow(TextPos pos) const
 void TMemoView::ExtendByWords(TextPos pos, int mouseX)
 {
     // Inside the word first selected, that word.
-    if (pos >= word_.first && pos <= word_.second) {
-        anchor_ = word_.first;
-        caret_ = word_.second;
+    if (pos >= mouse_.word.first && pos <= mouse_.word.second) {
+        anchor_ = mouse_.word.first;
+        caret_ = mouse_.word.second;
         RestartBlink();
         return;
     }
@@ -217,21 +217,21 @@ void TMemoView::ExtendByWords(TextPos pos, int mouseX)
     const qreal endX = XInRow(end);
     if (x < startX || x > endX)
         return;
-    anchor_ = pos < word_.second ? word_.second : word_.first;
+    anchor_ = pos < mouse_.word.second ? mouse_.word.second : mouse_.word.first;
     caret_ = x - startX < endX - x ? start : end;
     RestartBlink();
 }
 
 void TMemoView::ExtendByLines(TextPos pos)
 {
-    if (pos >= line_.first && pos <= line_.second) {
-        anchor_ = line_.first;
-        caret_ = line_.second;
-    } else if (pos < line_.second) {
-        anchor_ = line_.second;
+    if (pos >= mouse_.line.first && pos <= mouse_.line.second) {
+        anchor_ = mouse_.line.first;
+        caret_ = mouse_.line.second;
+    } else if (pos < mouse_.line.second) {
+        anchor_ = mouse_.line.second;
         caret_ = text_.LineStart(text_.LineFromPosition(pos));
     } else {
-        anchor_ = line_.first;
+        anchor_ = mouse_.line.first;
         const LineNo line = text_.LineFromPosition(pos);
         caret_ = line + 1 < text_.LineCount() ? text_.LineStart(line + 1) : text_.LineEnd(line);
     }
@@ -245,35 +245,35 @@ void TMemoView::mouseMoveEvent(QMouseEvent* event)
         return;
     }
     const QPoint at = event->position().toPoint();
-    if (mightDrag_) {
-        if ((at - pressPoint_).manhattanLength() > QApplication::startDragDistance())
+    if (mouse_.mightDrag) {
+        if ((at - mouse_.pressPoint).manhattanLength() > QApplication::startDragDistance())
             StartDrag();
         return;
     }
     // The caret follows the mouse without scrolling; outside the view the timer scrolls.
     const TextPos pos = PositionAt(at);
-    if (line_.first < line_.second)
+    if (mouse_.line.first < mouse_.line.second)
         ExtendByLines(pos);
-    else if (word_.first < word_.second)
+    else if (mouse_.word.first < mouse_.word.second)
         ExtendByWords(pos, at.x());
-    else if (selecting_) {
+    else if (mouse_.selecting) {
         caret_ = text_.Snap(pos);
         RestartBlink();
     }
-    dragPoint_ = at;
+    mouse_.dragPoint = at;
     if (event->source() == Qt::MouseEventNotSynthesized) {
         if (viewport()->rect().contains(at))
-            autoScroll_.stop();
-        else if (!autoScroll_.isActive())
-            autoScroll_.start(100, this);
+            mouse_.autoScroll.stop();
+        else if (!mouse_.autoScroll.isActive())
+            mouse_.autoScroll.start(100, this);
     }
 }
 
 void TMemoView::AutoScroll()
 {
     QRect visible = viewport()->rect();
-    const QPoint at = dragPoint_;
-    if (dropping_) {
+    const QPoint at = mouse_.dragPoint;
+    if (mouse_.dropping) {
         // Dragged text scrolls near the edges, inside the view.
         const int dx = std::min(visible.width() / 3, 20);
         const int dy = std::min(visible.height() / 3, 20);
@@ -290,7 +290,7 @@ void TMemoView::AutoScroll()
     if (delta < 0)
         return;
     delta = std::max(delta, 7);
-    autoScroll_.start(4900 / (delta * delta), this);
+    mouse_.autoScroll.start(4900 / (delta * delta), this);
     if (deltaY > 0)
         verticalScrollBar()->triggerAction(at.y() < visible.center().y() ? QAbstractSlider::SliderSingleStepSub
                                                                          : QAbstractSlider::SliderSingleStepAdd);
@@ -303,17 +303,17 @@ void TMemoView::mouseReleaseEvent(QMouseEvent* event)
 {
     QClipboard* clipboard = QApplication::clipboard();
     if (event->button() == Qt::LeftButton) {
-        autoScroll_.stop();
-        if (mightDrag_) {
+        mouse_.autoScroll.stop();
+        if (mouse_.mightDrag) {
             // A click in the selection that did not drag places the caret.
-            selecting_ = false;
-            word_ = line_ = {};
+            mouse_.selecting = false;
+            mouse_.ForgetClicks();
             MoveCaret(PositionAt(event->position().toPoint()), false);
         }
         // The primary selection: what the mouse selected is there to paste elsewhere.
-        if (selecting_ && anchor_ != caret_ && clipboard->supportsSelection())
+        if (mouse_.selecting && anchor_ != caret_ && clipboard->supportsSelection())
             CopyTo(QClipboard::Selection);
-        selecting_ = false;
+        mouse_.selecting = false;
     } else if (event->button() == Qt::MiddleButton && clipboard->supportsSelection()) {
         MoveCaret(PositionAt(event->position().toPoint()), false);
         PasteFrom(QClipboard::Selection);
@@ -324,17 +324,17 @@ void TMemoView::mouseReleaseEvent(QMouseEvent* event)
         RunHandler(OnMouseUp, event->button(), event->modifiers(), at.x(), at.y());
         return;
     }
-    if (swallowRightRelease_) {
+    if (mouse_.swallowRightRelease) {
         // The menu opened on the press has already reported this button.
-        swallowRightRelease_ = false;
+        mouse_.swallowRightRelease = false;
         return;
     }
     // Where the menu opens on the release, it follows this event; report after it.
-    rightUpPending_ = true;
+    mouse_.rightUpPending = true;
     const Qt::KeyboardModifiers shift = event->modifiers();
     QTimer::singleShot(0, this, [this, shift, at] {
-        if (rightUpPending_ && !inMenu_) {
-            rightUpPending_ = false;
+        if (mouse_.rightUpPending && !mouse_.inMenu) {
+            mouse_.rightUpPending = false;
             RunHandler(OnMouseUp, Qt::RightButton, shift, at.x(), at.y());
         }
     });
@@ -355,7 +355,7 @@ bool CarriesText(const QMimeData* data)
 
 void TMemoView::StartDrag()
 {
-    selecting_ = false;
+    mouse_.selecting = false;
     std::u16string text = SelText();
     std::erase(text, u'\r'); // as the clipboard has it: lines separated by line feeds
     auto* data = new QMimeData;
@@ -373,39 +373,39 @@ void TMemoView::dragEnterEvent(QDragEnterEvent* event)
         event->ignore();
         return;
     }
-    dropping_ = true;
+    mouse_.dropping = true;
     event->acceptProposedAction();
 }
 
 void TMemoView::dragMoveEvent(QDragMoveEvent* event)
 {
-    dragPoint_ = event->position().toPoint();
-    if (!autoScroll_.isActive())
-        autoScroll_.start(100, this);
+    mouse_.dragPoint = event->position().toPoint();
+    if (!mouse_.autoScroll.isActive())
+        mouse_.autoScroll.start(100, this);
     if (!CarriesText(event->mimeData())) {
         event->ignore();
         return;
     }
     // A caret shows where the text would go.
-    dropCaret_ = text_.Snap(PositionAt(dragPoint_));
+    mouse_.dropCaret = text_.Snap(PositionAt(mouse_.dragPoint));
     viewport()->update();
     event->acceptProposedAction();
 }
 
 void TMemoView::dragLeaveEvent(QDragLeaveEvent* event)
 {
-    dropping_ = false;
-    autoScroll_.stop();
-    dropCaret_ = -1;
+    mouse_.dropping = false;
+    mouse_.autoScroll.stop();
+    mouse_.dropCaret = -1;
     viewport()->update();
     event->accept();
 }
 
 void TMemoView::dropEvent(QDropEvent* event)
 {
-    dropping_ = false;
-    autoScroll_.stop();
-    dropCaret_ = -1;
+    mouse_.dropping = false;
+    mouse_.autoScroll.stop();
+    mouse_.dropCaret = -1;
     viewport()->update();
     if (!CarriesText(event->mimeData()))
         return;
@@ -426,7 +426,7 @@ void TMemoView::DropText(TextPos at, const QString& dropped, bool moveSelection)
             text += u'\r';
         text += c.unicode();
     }
-    word_ = line_ = {};
+    mouse_.ForgetClicks();
     const TextPos selFrom = SelStart();
     const TextPos selTo = SelStart() + SelLength();
     if (!moveSelection || selFrom == selTo) {
