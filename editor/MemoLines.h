@@ -4,19 +4,11 @@
 // A line longer than TMemoRowCounter::kLongLine is laid out in parts:
 // - with word wrap on, a run of its rows around the ones asked for, cut at its row
 //   starts (kept for the long line seen last);
-// - with word wrap off, a chunk at a time: the line is cut into chunks of about kChunk
-//   units at safe places (after a tab or a blank where there is one, never inside a
-//   grapheme cluster, always at a row start after U+2028), and each chunk is laid out
-//   alone where it is needed. A chunk's x in its row is the sum of the widths of the
-//   chunks before it in that row: measured for a chunk laid out, and for every chunk of
-//   a line up to kExactLine units; estimated from the font's advances otherwise, so
-//   that a line of megabytes opens without laying it all out.
+// - with word wrap off, a chunk at a time (TMemoChunkedLine).
 //
 // Invariant (what Check walks): every kept layout holds the store's text at its offset;
-// the kept row starts of the long line are what the row counter gives for it; the chunks
-// of the long unwrapped line tile it from 0 to its end, each at most kChunk units, each
-// starting at a grapheme boundary, every row start a chunk start (a line ending in
-// U+2028 has an empty last chunk), and a chunk's width marked measured is its layout's.
+// the kept row starts of the long line are what the row counter gives for it; the
+// chunked line's own invariant holds.
 #include <QTextLayout>
 
 #include <functional>
@@ -26,6 +18,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "MemoChunkedLine.h"
+#include "MemoLaid.h"
 #include "MemoRowCounter.h"
 #include "RowIndex.h"
 #include "TextStore.h"
@@ -34,23 +28,9 @@ class QPaintDevice;
 
 class TMemoLines {
 public:
-    // A line (or a part of one) laid out for drawing: its rows one under another from y 0.
-    // offset is where the layout's text starts in the line, firstRow its first row's
-    // number in the line, x where the layout's x 0 lies in its row (not 0 only for a
-    // chunk of a long line without wrap).
-    struct Laid {
-        std::unique_ptr<QTextLayout> layout;
-        qreal height = 0;
-        qsizetype offset = 0;
-        int firstRow = 0;
-        qreal x = 0;
-    };
-
-    // A chunk of a long line without wrap holds at most this many units.
-    static constexpr qsizetype kChunk = 4096;
-    // Up to this length every chunk of a long line without wrap is measured, so that x
-    // positions are exact across the whole line.
-    static constexpr qsizetype kExactLine = qsizetype{1} << 18;
+    using Laid = TMemoLaid;
+    static constexpr qsizetype kChunk = TMemoChunkedLine::kChunk;
+    static constexpr qsizetype kExactLine = TMemoChunkedLine::kExactLine;
 
     TMemoLines(const ardelka::TextStore& text, const TMemoRowCounter& counter, QPaintDevice* device);
 
@@ -72,9 +52,15 @@ public:
     // Calls f for the chunks of row `row` of a chunked line that reach into [left, right)
     // of the row's x, left to right; at least one.
     void ForEachChunk(ardelka::LineNo line, ardelka::RowNo row, qreal left, qreal right,
-                      const std::function<void(const Laid&)>& f) const;
+                      const std::function<void(const Laid&)>& f) const
+    {
+        chunked_.ForEachChunk(line, row, left, right, f);
+    }
     // The position (units into the line) in row `row` of a chunked line nearest to x.
-    qsizetype PositionInChunkedRow(ardelka::LineNo line, ardelka::RowNo row, qreal x) const;
+    qsizetype PositionInChunkedRow(ardelka::LineNo line, ardelka::RowNo row, qreal x) const
+    {
+        return chunked_.PositionInRow(line, row, x);
+    }
 
     // Where the rows of a line start, from its start.
     const std::vector<qsizetype>& RowStartsOf(ardelka::LineNo line) const;
@@ -93,38 +79,8 @@ public:
     std::string Check(const ardelka::RowIndex& rows) const;
 
 private:
-    struct Chunk {
-        qsizetype start = 0;
-        qreal width = 0;
-        bool measured = false;
-        bool rowStart = false;
-        bool tabs = false; // holds a tab: its width depends on where in the row it starts
-        qreal frac = 0;    // its x past the last tab stop when measured
-    };
-
     Laid LayOut(const QString& text, const QTextOption& option) const;
-    // Lays chunk k out with its x frac past a tab stop, its width measured.
-    Laid LayOutChunk(std::size_t k, qreal frac) const;
-    // The chunks of line, cut when it is asked for first.
-    void EnsureChunks(ardelka::LineNo line) const;
-    void DropChunks() const;
-    // Cuts [from, to) of the chunked line (both safe places) into chunks, appended to out.
-    void Cut(qsizetype from, qsizetype to, std::vector<Chunk>& out) const;
-    // The end of a chunk starting at from, at most kChunk units on and at most to;
-    // window gets the text from from on.
-    qsizetype CutAt(qsizetype from, qsizetype to, std::u16string& window) const;
-    // After an edit inside the chunked line: the chunks it touched cut again.
-    void Recut(qsizetype at, qsizetype removedUnits, qsizetype insertedUnits) const;
     qsizetype LineLength(ardelka::LineNo line) const;
-    // After the chunks changed: the empty last chunk after a final U+2028, measured widths
-    // for a line up to kExactLine, the sums redone.
-    void Settle() const;
-    void Sums() const;
-    // The text of chunk k as laid out (without a U+2028 that ends it).
-    QString ChunkText(std::size_t k) const;
-    const Laid& ChunkLayout(std::size_t k) const;
-    std::size_t ChunkAt(qsizetype inLine) const;
-    qreal Estimate(QStringView units) const;
 
     const ardelka::TextStore& text_;
     const TMemoRowCounter& counter_;
@@ -142,18 +98,6 @@ private:
     // The widest row laid out so far.
     mutable qreal widest_ = 0;
 
-    // The chunks of the chunked line seen last; an edit inside it cuts again only the
-    // chunks it touched.
-    mutable ardelka::LineNo chunkLine_ = -1;
-    mutable std::vector<Chunk> chunks_;
-    mutable std::map<std::size_t, Laid> chunkLaid_;
-    // Sums over the chunks, redone when stale: each chunk's x in its row, each chunk's
-    // row, the first chunk of each row, and the widest row.
-    mutable bool sumsStale_ = true;
-    mutable std::vector<qreal> chunkX_;
-    mutable std::vector<ardelka::RowNo> chunkRow_;
-    mutable std::vector<std::size_t> rowFirst_;
-    mutable qreal chunkWidest_ = 0;
-    // The font's advances by UTF-16 unit, measured as met (negative: not yet).
-    mutable std::vector<float> advance_;
+    // The long line without wrap seen last, a chunk at a time.
+    mutable TMemoChunkedLine chunked_;
 };
