@@ -66,10 +66,7 @@ qreal TMemoChunkedLine::Widest()
 
 const TMemoChunkedLine::Laid& TMemoChunkedLine::RowLayout(LineNo line, RowNo row)
 {
-    Take(line);
-    Sums();
-    const auto rowCount = static_cast<RowNo>(rowFirst_.size()) - 1;
-    return ChunkLayout(rowFirst_[static_cast<std::size_t>(std::clamp<RowNo>(row, 0, rowCount - 1))]);
+    return ChunkLayout(ChunksOfRow(line, row, 0).begin);
 }
 
 const TMemoChunkedLine::Laid& TMemoChunkedLine::LayoutAt(LineNo line, qsizetype inLine)
@@ -297,22 +294,29 @@ std::size_t TMemoChunkedLine::ChunkAt(qsizetype inLine)
     return static_cast<std::size_t>(std::max<std::ptrdiff_t>(1, after - chunks_.begin()) - 1);
 }
 
-void TMemoChunkedLine::ForEachChunk(LineNo line, RowNo row, qreal left, qreal right,
-                              const std::function<void(const Laid&)>& f)
+TMemoChunkedLine::RowChunks TMemoChunkedLine::ChunksOfRow(LineNo line, RowNo row, qreal x)
 {
     Take(line);
     Sums();
     const auto rowCount = static_cast<RowNo>(rowFirst_.size()) - 1;
     row = std::clamp<RowNo>(row, 0, rowCount - 1);
-    const std::size_t begin = rowFirst_[static_cast<std::size_t>(row)];
-    const std::size_t end = rowFirst_[static_cast<std::size_t>(row) + 1];
-    const auto firstX = chunkX_.begin() + static_cast<std::ptrdiff_t>(begin);
-    std::size_t k = static_cast<std::size_t>(
-        std::upper_bound(firstX, chunkX_.begin() + static_cast<std::ptrdiff_t>(end), left) - chunkX_.begin());
-    k = k > begin ? k - 1 : begin;
-    for (const std::size_t first = k; k < end; ++k) {
+    RowChunks chunks;
+    chunks.begin = rowFirst_[static_cast<std::size_t>(row)];
+    chunks.end = rowFirst_[static_cast<std::size_t>(row) + 1];
+    const auto after = std::upper_bound(chunkX_.begin() + static_cast<std::ptrdiff_t>(chunks.begin),
+                                        chunkX_.begin() + static_cast<std::ptrdiff_t>(chunks.end), x);
+    const auto k = static_cast<std::size_t>(after - chunkX_.begin());
+    chunks.atX = k > chunks.begin ? k - 1 : chunks.begin;
+    return chunks;
+}
+
+void TMemoChunkedLine::ForEachChunk(LineNo line, RowNo row, qreal left, qreal right,
+                                    const std::function<void(const Laid&)>& f)
+{
+    const RowChunks chunks = ChunksOfRow(line, row, left);
+    for (std::size_t k = chunks.atX; k < chunks.end; ++k) {
         const Laid& laid = ChunkLayout(k);
-        if (k > first && laid.x >= right)
+        if (k > chunks.atX && laid.x >= right)
             return;
         f(laid);
     }
@@ -320,16 +324,9 @@ void TMemoChunkedLine::ForEachChunk(LineNo line, RowNo row, qreal left, qreal ri
 
 qsizetype TMemoChunkedLine::PositionInRow(LineNo line, RowNo row, qreal x)
 {
-    Take(line);
-    Sums();
-    const auto rowCount = static_cast<RowNo>(rowFirst_.size()) - 1;
-    row = std::clamp<RowNo>(row, 0, rowCount - 1);
-    const std::size_t begin = rowFirst_[static_cast<std::size_t>(row)];
-    const std::size_t end = rowFirst_[static_cast<std::size_t>(row) + 1];
-    std::size_t k = static_cast<std::size_t>(std::upper_bound(chunkX_.begin() + static_cast<std::ptrdiff_t>(begin),
-                                                              chunkX_.begin() + static_cast<std::ptrdiff_t>(end), x) -
-                                             chunkX_.begin());
-    k = k > begin ? k - 1 : begin;
+    const RowChunks chunks = ChunksOfRow(line, row, x);
+    const std::size_t end = chunks.end;
+    std::size_t k = chunks.atX;
     for (;;) {
         const Laid& laid = ChunkLayout(k);
         Sums(); // laying it out measures it: the chunks after it may move

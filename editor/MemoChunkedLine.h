@@ -75,6 +75,14 @@ private:
         qreal frac = 0;    // its x past the last tab stop when measured
     };
 
+    // The chunks [begin, end) of a row, and the one among them where an x falls.
+    struct RowChunks {
+        std::size_t begin = 0;
+        std::size_t end = 0;
+        std::size_t atX = 0;
+    };
+    // Of row `row` of line (clamped to its rows), the chunks and the one at x.
+    RowChunks ChunksOfRow(ardelka::LineNo line, ardelka::RowNo row, qreal x);
     // Lays chunk k out with its x frac past a tab stop, its width measured.
     Laid LayOutChunk(std::size_t k, qreal frac);
     // Cuts [from, to) of the line (both safe places) into chunks, appended to out.
