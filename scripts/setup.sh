@@ -8,6 +8,7 @@ ARDELKA_PACKAGES=(
   fonts-dejavu-core
   xvfb xauth xdotool x11-utils imagemagick acl xclip
   desktop-file-utils dpkg-dev binutils-mingw-w64-x86-64 lintian appstream
+  g++-mingw-w64-x86-64-posix wine64 nsis
 )
 
 ardelka_install_missing() {
