@@ -1,7 +1,5 @@
 #include "Search.h"
 
-#include <unicode/uchar.h>
-
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -10,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "Characters.h"
 #include "Simd.h"
 
 namespace ardelka {
@@ -24,18 +23,10 @@ struct UnitTables {
 
     UnitTables()
     {
-        for (std::uint32_t c = 0; c < 0x10000; ++c) {
-            upper[c] = static_cast<char16_t>(u_toupper(static_cast<UChar32>(c)));
-            switch (u_charType(static_cast<UChar32>(c))) {
-            case U_UPPERCASE_LETTER:
-            case U_LOWERCASE_LETTER:
-            case U_TITLECASE_LETTER:
-            case U_MODIFIER_LETTER:
-            case U_OTHER_LETTER:
-            case U_DECIMAL_DIGIT_NUMBER: word[c] = true; break;
-            default: break;
-            }
-        }
+        for (std::uint32_t c = 0; c < 0x10000; ++c)
+            upper[c] = static_cast<char16_t>(c);
+        characters::MarkWordUnits(upper, word);
+        characters::ToUpper(upper);
     }
 };
 

@@ -1,6 +1,6 @@
 #include "Texts.h"
 
-#include <unicode/uchar.h>
+#include "Characters.h"
 
 #include <cstdint>
 #include <string>
@@ -78,9 +78,8 @@ std::u16string ApplicationTitle(std::u16string_view executablePath, std::u16stri
     std::u16string title(name);
     // One code unit at a time, each mapped on its own: the mapping is one-to-one,
     // so the title keeps its length (a surrogate unit maps to itself).
-    for (std::size_t i = 1; i < title.size(); ++i) {
-        title[i] = static_cast<char16_t>(u_tolower(title[i]));
-    }
+    if (title.size() > 1)
+        characters::ToLower(std::span<char16_t>(title).subspan(1));
     return title;
 }
 
