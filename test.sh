@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Sets up everything on a fresh Debian machine, builds, and runs every test.
+# Sets up everything on a fresh Debian machine, builds, and runs every test: natively,
+# then the document layer cross-built for Windows under Wine.
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/setup.sh
 ardelka_install_missing
+ardelka_czech_locale
 ardelka_build -DARDELKA_CHECKS=ON # the preconditions checked while the tests run
-cd build
-ctest --output-on-failure -j2 --timeout 300
+(cd build && ctest --output-on-failure -j2 --timeout 300)
+scripts/windows-document-tests.sh

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ByteLists.h"
+#include "Wine.h"
 #include "Encoding.h"
 
 using namespace ardelka;
@@ -318,9 +319,14 @@ TEST_F(Ansi1250, ReplacesWhatThePageLacks)
          true},
         {u"?", B({'?'}), true},
         {u"A\u3042B", B({'A', '?', 'B'}), false},     // no mapping: a question mark
-        {u"A\u0101B", B({'A', '?', 'B'}), false},     // ā
-        {u"\uFF21\uFF42", B({'A', 'b'}), false},      // fullwidth letters: best fit
-        {u"A\U0001F600B", B({'A', '?', 'B'}), false}, // one mark for a pair
+#ifdef _WIN32
+        {u"A\u0101B", B({'A', 'a', 'B'}), false}, // ā: the system's best fit drops the macron
+#else
+        {u"A\u0101B", B({'A', '?', 'B'}), false}, // ā: no best fit in the code page's own table
+#endif
+        {u"\uFF21\uFF42", B({'A', 'b'}), false}, // fullwidth letters: best fit
+        // One mark for a pair, as Windows writes it; Wine writes one for each of its units.
+        {u"A\U0001F600B", fixtures::RunningUnderWine() ? B({'A', '?', '?', 'B'}) : B({'A', '?', 'B'}), false},
         {u"A\xD800"
          "B"s,
          B({'A', '?', 'B'}), false},                                                         // lone surrogate

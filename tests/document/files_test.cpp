@@ -1,3 +1,5 @@
+// The file functions on POSIX systems: modes, owners, access control lists, FIFOs,
+// /proc, names that are bytes. Their Windows counterparts are in win32/files_test.cpp.
 #include "Files.h"
 
 #include <fcntl.h>

@@ -2,7 +2,8 @@
 #include "Unicode.h"
 
 #include <gtest/gtest.h>
-#include <unicode/uchar.h>
+
+#include "Characters.h"
 
 #include <optional>
 #include <random>
@@ -86,17 +87,19 @@ TEST(SearchStep, RepeatedUpMovesBackOneOccurrenceAtATime)
     EXPECT_EQ(visited, (std::vector<std::size_t>{6, 5, 2, 0}));
 }
 
+// The platform's classes of single units (their own test is characters_test.cpp);
+// the search step is compared with the plain rule written on them.
 bool IsWordUnit(char16_t unit)
 {
-    switch (u_charType(unit)) {
-    case U_UPPERCASE_LETTER:
-    case U_LOWERCASE_LETTER:
-    case U_TITLECASE_LETTER:
-    case U_MODIFIER_LETTER:
-    case U_OTHER_LETTER:
-    case U_DECIMAL_DIGIT_NUMBER: return true;
-    default: return false;
-    }
+    bool word = false;
+    characters::MarkWordUnits(std::span<const char16_t>(&unit, 1), std::span<bool>(&word, 1));
+    return word;
+}
+
+char16_t Upper(char16_t unit)
+{
+    characters::ToUpper(std::span<char16_t>(&unit, 1));
+    return unit;
 }
 
 // The search step as written: every candidate in order, compared unit by unit.
@@ -122,7 +125,7 @@ std::optional<std::size_t> NaiveStep(std::u16string_view t, std::size_t s, std::
         for (long long i = 0; i < m; ++i) {
             const char16_t a = t[at + i];
             const char16_t b = p[i];
-            if (o.matchCase ? a != b : u_toupper(a) != u_toupper(b)) {
+            if (o.matchCase ? a != b : Upper(a) != Upper(b)) {
                 return false;
             }
         }

@@ -1,9 +1,6 @@
 // Loading a text file into the editor's text and writing it back, on real files.
 #include "TextFile.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -17,10 +14,14 @@
 
 #include "Errors.h"
 #include "Files.h"
+#include "SystemFiles.h"
 #include "Unicode.h"
 
 namespace ardelka {
 namespace {
+
+using fixtures::Failure;
+using fixtures::SystemReason;
 
 namespace fs = std::filesystem;
 using detail::FileCall;
@@ -44,18 +45,19 @@ class TextFileTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/ardelka-textfile-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir_ = fs::canonical(pattern).string();
+        dir_ = fixtures::MakeTempFolder("ardelka-textfile-");
     }
     void TearDown() override
     {
         detail::ClearFileFault();
         std::error_code ignored;
+        // Windows deletes no read-only file.
+        for (const auto& entry : fs::recursive_directory_iterator(dir_, ignored))
+            fs::permissions(entry.path(), fs::perms::owner_write, fs::perm_options::add, ignored);
         fs::remove_all(dir_, ignored);
     }
 
-    std::string Path(const std::string& name) const { return dir_ + "/" + name; }
+    std::string Path(const std::string& name) const { return dir_ + fixtures::kSeparator + fixtures::Native(name); }
     std::u16string Name(const std::string& name) const { return FromUtf8(Path(name)); }
 
     void Put(const std::string& name, std::string_view content) const
@@ -131,7 +133,7 @@ TEST_F(TextFileTest, LoadsEachKindOfFileIntoTheEditorsText)
 
 TEST_F(TextFileTest, AFailedLoadSaysWhatWasDetectedOnlyOnceTheFileWasRead)
 {
-    ::mkdir(Path("folder").c_str(), 0700);
+    fs::create_directory(Path("folder"));
     const struct Row {
         const char* name;
         const char* file;
@@ -142,10 +144,10 @@ TEST_F(TextFileTest, AFailedLoadSaysWhatWasDetectedOnlyOnceTheFileWasRead)
         bool hasBOM;
     } rows[] = {
         {"missing file", "missing.txt", std::nullopt, 0,
-         "Cannot open file \"" + Path("missing.txt") + "\". No such file or directory", std::nullopt, false},
-        {"a folder", "folder", std::nullopt, 0, "Cannot open file \"" + Path("folder") + "\". Is a directory",
+         "Cannot open file \"" + Path("missing.txt") + "\". " + SystemReason(Failure::MissingFile), std::nullopt, false},
+        {"a folder", "folder", std::nullopt, 0, "Cannot open file \"" + Path("folder") + "\". " + SystemReason(Failure::OpenFolder),
          std::nullopt, false},
-        {"reading fails", "in.txt", "abc", EIO, "Stream read error: Input/output error", std::nullopt, false},
+        {"reading fails", "in.txt", "abc", EIO, "Stream read error: " + SystemReason(Failure::InputOutput), std::nullopt, false},
         {"ill-formed UTF-8 behind its mark", "in.txt",
          "\xEF\xBB\xBF"
          "a\xFF",
@@ -309,9 +311,9 @@ TEST_F(TextFileTest, OnlyANSIReplacesCharacters)
 
 TEST_F(TextFileTest, AFailedSaveLeavesTheFileAsItWas)
 {
-    ::mkdir(Path("folder").c_str(), 0700);
+    fs::create_directory(Path("folder"));
     Put("readonly.txt", "kept");
-    ::chmod(Path("readonly.txt").c_str(), 0444);
+    fs::permissions(Path("readonly.txt"), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     Put("full.txt", "kept");
     const struct Row {
         const char* name;
@@ -321,11 +323,11 @@ TEST_F(TextFileTest, AFailedSaveLeavesTheFileAsItWas)
         std::optional<std::string> kept; // what the file still holds; nullopt: it does not exist
     } rows[] = {
         {"missing folder", "nowhere/out.txt", 0,
-         "Cannot create file \"" + Path("nowhere/out.txt") + "\". No such file or directory", std::nullopt},
-        {"a folder", "folder", 0, "Cannot create file \"" + Path("folder") + "\". Is a directory", std::nullopt},
+         "Cannot create file \"" + Path("nowhere/out.txt") + "\". " + SystemReason(Failure::MissingFolder), std::nullopt},
+        {"a folder", "folder", 0, "Cannot create file \"" + Path("folder") + "\". " + SystemReason(Failure::CreateOverFolder), std::nullopt},
         {"a read-only file", "readonly.txt", 0,
-         "Cannot create file \"" + Path("readonly.txt") + "\". Permission denied", "kept"},
-        {"the disk is full", "full.txt", ENOSPC, "Stream write error: No space left on device", "kept"},
+         "Cannot create file \"" + Path("readonly.txt") + "\". " + SystemReason(Failure::ReadOnly), "kept"},
+        {"the disk is full", "full.txt", ENOSPC, "Stream write error: " + SystemReason(Failure::DiskFull), "kept"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -416,7 +418,7 @@ TEST_F(TextFileTest, AFailedLoadOrSaveNeverTellsItsEnd)
     ASSERT_FALSE(load.calls.empty()) << "the read was told";
     EXPECT_LT(load.calls.back().first, 2 * content.size());
 
-    ::mkdir(Path("folder").c_str(), 0700);
+    fs::create_directory(Path("folder"));
     Heard save;
     EXPECT_THROW(SaveTextFile(Name("folder"), u"text", TEncoding::UTF8(), true, save.Fn()), EStreamError);
     save.ExpectRising(8);
