@@ -515,8 +515,8 @@ void OverwriteInPlace(std::u16string_view fileName, const std::u16string& target
 // The new content goes to a hidden file of its own beside the target, which then
 // replaces the target in one step, so a failure at any point leaves the old file as it
 // was. The old file's attributes are carried over, and the replace keeps its security.
-// Returns false, having changed nothing, where the folder takes no new file and the
-// existing file must be overwritten in place instead.
+// Returns false, having changed nothing, where the existing file must be overwritten in
+// place instead: the folder takes no new file, or the file cannot be replaced.
 bool ReplaceWithNewFile(std::u16string_view fileName, const std::u16string& target, DWORD oldAttributes,
                         bool exists, ByteView preamble, ByteView bytes, const ProgressFn& progress)
 {
@@ -532,8 +532,15 @@ bool ReplaceWithNewFile(std::u16string_view fileName, const std::u16string& targ
     const DWORD attributes = exists ? oldAttributes & kKeptAttributes : FILE_ATTRIBUTE_ARCHIVE;
     if (!SysSetAttributes(temp.path(), attributes != 0 ? attributes : FILE_ATTRIBUTE_NORMAL))
         ThrowWriteError(GetLastError());
-    if (!(exists ? SysReplace(target, temp.path()) : SysMove(temp.path(), target)))
-        ThrowWriteError(GetLastError());
+    if (!(exists ? SysReplace(target, temp.path()) : SysMove(temp.path(), target))) {
+        // Another program holds the file open without letting it be replaced, or the
+        // folder lets nobody remove it: its content can still change in place.
+        const DWORD error = GetLastError();
+        if (exists && (error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED ||
+                       error == ERROR_UNABLE_TO_REMOVE_REPLACED))
+            return false;
+        ThrowWriteError(error);
+    }
     temp.Keep();
     return true;
 }

@@ -23,6 +23,7 @@
 #include "ByteLists.h"
 #include "Errors.h"
 #include "SystemFiles.h"
+#include "Wine.h"
 #include "Unicode.h"
 
 namespace ardelka {
@@ -276,6 +277,27 @@ TEST_F(FilesTest, OverwritesAHardLinkedFileInPlace)
     EXPECT_EQ(IdentityOf(Path("a.txt")), before);
     EXPECT_EQ(Get(Path("b.txt")), "new content");
     EXPECT_EQ(Listing(), (std::vector<std::string>{"a.txt", "b.txt"}));
+}
+
+// A program that holds the file open for reading and writing but not for removing it
+// keeps it from being replaced: the save then writes it in place, as one file.
+TEST_F(FilesTest, AFileAnotherProgramHoldsOpenIsWrittenInPlace)
+{
+    Put(Path("held.txt"), "old content");
+    const Identity before = IdentityOf(Path("held.txt"));
+    const HANDLE other = CreateFileW(W(U(Path("held.txt"))), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                     OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(other, INVALID_HANDLE_VALUE);
+    WriteWholeFile(U(Path("held.txt")), {}, B("new"));
+    CloseHandle(other);
+    EXPECT_EQ(Get(Path("held.txt")), "new");
+    EXPECT_EQ(IdentityOf(Path("held.txt")), before);
+    std::vector<std::string> names = Listing();
+    // Wine's ReplaceFileW leaves a temporary file of its own ("rf" and a number) when it
+    // fails; Windows's leaves nothing.
+    if (fixtures::RunningUnderWine())
+        std::erase_if(names, [](const std::string& n) { return n.starts_with("rf") && n.ends_with(".tmp"); });
+    EXPECT_EQ(names, std::vector<std::string>{"held.txt"});
 }
 
 TEST_F(FilesTest, RefusesToCreateWithoutChangingAnything)
