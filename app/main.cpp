@@ -9,6 +9,8 @@
 
 #ifdef _WIN32
 #include <windows.h>
+// windows.h names its own LoadIcon; the program's is the toolkit's (Bitmaps.h).
+#undef LoadIcon
 
 #include "CommandLine.h"
 #else

@@ -19,3 +19,7 @@ find_program(ARDELKA_WINE NAMES wine64 wine PATHS /usr/lib/wine NO_CMAKE_FIND_RO
 if(ARDELKA_WINE)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${ARDELKA_WINE})
 endif()
+
+# The binary tools of the same target, for stripping and for reading a program's imports.
+set(CMAKE_STRIP ${ARDELKA_MINGW_TRIPLE}-strip)
+set(CMAKE_OBJDUMP ${ARDELKA_MINGW_TRIPLE}-objdump)

@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# The real program from the portable zip under Wine on a virtual display, in the Czech
+# locale (ANSI code page 1250): it opens a Czech file given on its command line, shows
+# its name in the caption, saves typed text in the file's own encoding with Ctrl+S,
+# asks before Alt+F4 closes a modified document, and carries its version 1.0.0.3; then
+# the installer installs and uninstalls silently. Usage: smoke-test.sh ZIP SETUP.EXE
+set -euo pipefail
+zip=$(realpath "$1")
+setup=$(realpath "$2")
+wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
+export WINEPREFIX=${XDG_CACHE_HOME:-$HOME/.cache}/ardelka/wine64
+export WINEDEBUG=-all LANG=cs_CZ.UTF-8 LC_ALL=cs_CZ.UTF-8 WINEDLLOVERRIDES="mscoree,mshtml="
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  local p
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "smoke test FAILED: $*" >&2; exit 1; }
+
+# A window whose name matches, within the time given (seconds); prints its id.
+wait_window() {
+  local pattern=$1 seconds=$2 id
+  for _ in $(seq $((seconds * 4))); do
+    id=$(xdotool search --onlyvisible --name "$pattern" 2>/dev/null | head -1) && [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.25
+  done
+  return 1
+}
+
+display=$(( 90 + RANDOM % 100 ))
+Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+pids+=($!)
+export DISPLAY=":$display"
+sleep 1
+
+(cd "$work" && cmake -E tar xf "$zip")
+[ -f "$work/ardelka.exe" ] || fail "no ardelka.exe at the top of the zip"
+strings -el "$work/ardelka.exe" | grep -qx "1.0.0.3" || fail "the version resource does not say 1.0.0.3"
+
+# "Příliš žluťoučký kůň" in code page 1250.
+printf 'P\xf8\xedli\x9a \x9elu\x9dou\xe8k\xfd k\xf9\xf2' >"$work/dopis.txt"
+"$wine" "$work/ardelka.exe" "Z:${work//\//\\}\\dopis.txt" >/dev/null 2>&1 &
+pids+=($!)
+main=$(wait_window '^dopis\.txt - Ardelka$' 60) || fail "no window with the caption 'dopis.txt - Ardelka'"
+echo "caption: $(xdotool getwindowname "$main")"
+
+# Typing marks the document modified; Ctrl+S writes it back in code page 1250.
+xdotool windowactivate --sync "$main"
+xdotool key --clearmodifiers ctrl+End
+xdotool type --delay 50 ' ž'
+wait_window '^\* dopis\.txt - Ardelka$' 10 >/dev/null || fail "typing did not mark the caption modified"
+xdotool key --clearmodifiers ctrl+s
+wait_window '^dopis\.txt - Ardelka$' 10 >/dev/null || fail "Ctrl+S did not clear the mark"
+expected=$(printf 'P\xf8\xedli\x9a \x9elu\x9dou\xe8k\xfd k\xf9\xf2 \x9e' | od -An -tx1)
+[ "$(od -An -tx1 <"$work/dopis.txt")" = "$expected" ] || fail "the saved bytes are not the text in code page 1250"
+echo "saved: $(od -An -tx1 <"$work/dopis.txt" | tr -s ' ')"
+
+# Alt+F4 on a modified document asks first; Escape (Cancel) keeps the window.
+xdotool type --delay 50 'x'
+xdotool key --clearmodifiers alt+F4
+sleep 2
+[ "$(xdotool search --onlyvisible --name . 2>/dev/null | wc -l)" -ge 2 ] || fail "Alt+F4 asked nothing"
+xdotool key Escape
+sleep 1
+xdotool search --onlyvisible --name '^\* dopis\.txt - Ardelka$' >/dev/null || fail "Cancel closed the window"
+echo "Alt+F4 asked, Cancel kept the window"
+
+# The installer, silently, for the current user; then its uninstaller.
+"$wine" "$setup" /S
+programs="$WINEPREFIX/drive_c/users/${USER:-$(id -un)}/AppData/Local/Programs/Ardelka"
+[ -f "$programs/ardelka.exe" ] || fail "the installer put no ardelka.exe into $programs"
+"$wine" "$programs/Uninstall.exe" /S
+sleep 3
+[ ! -f "$programs/ardelka.exe" ] || fail "the uninstaller left ardelka.exe"
+echo "installer and uninstaller ran silently"
+echo "smoke test passed"
