@@ -2,8 +2,9 @@
 # The real program from the portable zip under Wine on a virtual display, in the Czech
 # locale (ANSI code page 1250): it opens a Czech file given on its command line, shows
 # its name in the caption, saves typed text in the file's own encoding with Ctrl+S,
-# asks before Alt+F4 closes a modified document, and carries its version 1.0.0.3; then
-# the installer installs and uninstalls silently. Usage: smoke-test.sh ZIP SETUP.EXE
+# shows its About window, asks before Alt+F4 closes a modified document, and carries its
+# version 1.0.0.3; then the installer installs and uninstalls silently.
+# Usage: smoke-test.sh ZIP SETUP.EXE
 set -euo pipefail
 zip=$(realpath "$1")
 setup=$(realpath "$2")
@@ -57,6 +58,18 @@ wait_window '^dopis\.txt - Ardelka$' 10 >/dev/null || fail "Ctrl+S did not clear
 expected=$(printf 'P\xf8\xedli\x9a \x9elu\x9dou\xe8k\xfd k\xf9\xf2 \x9e' | od -An -tx1)
 [ "$(od -An -tx1 <"$work/dopis.txt")" = "$expected" ] || fail "the saved bytes are not the text in code page 1250"
 echo "saved: $(od -An -tx1 <"$work/dopis.txt" | tr -s ' ')"
+
+# Help, About: the About window opens (its version line is read from the resource that
+# the Windows tests check; the window's text cannot be read from here) and Escape closes it.
+xdotool key --clearmodifiers alt+v
+sleep 1
+xdotool key Return
+about=$(wait_window '^O aplikaci Ardelka$' 10) || fail "Help, About showed no About window"
+xdotool key --window "$about" Escape
+sleep 1
+! xdotool search --onlyvisible --name '^O aplikaci Ardelka$' >/dev/null || fail "Escape did not close the About window"
+xdotool windowactivate --sync "$main"
+echo "About window shown and closed"
 
 # Alt+F4 on a modified document asks first; Escape (Cancel) keeps the window.
 xdotool type --delay 50 'x'
