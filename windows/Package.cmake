@@ -33,29 +33,18 @@ install(FILES ${CMAKE_CURRENT_BINARY_DIR}/qt.conf DESTINATION .)
 find_file(ARDELKA_QTBASE_CS qtbase_cs.qm PATHS /usr/share/qt6/translations NO_CMAKE_FIND_ROOT_PATH REQUIRED)
 install(FILES ${ARDELKA_QTBASE_CS} DESTINATION translations)
 
-# The libraries the program and its plugins load, found by reading their imports;
-# Windows's own (which are not in these folders) stay out.
+# The libraries the program and its plugins load (windows/InstallLibraries.cmake).
 set(modules)
 foreach(plugin ${ARDELKA_QT_PLUGINS})
   list(APPEND modules "${ARDELKA_QT_PREFIX}/plugins/${plugin}")
 endforeach()
 install(CODE "
-  set(CMAKE_GET_RUNTIME_DEPENDENCIES_PLATFORM windows+pe)
-  set(CMAKE_GET_RUNTIME_DEPENDENCIES_TOOL objdump)
-  set(CMAKE_GET_RUNTIME_DEPENDENCIES_COMMAND \"${ARDELKA_OBJDUMP}\")
-  file(GET_RUNTIME_DEPENDENCIES
-    EXECUTABLES \"$<TARGET_FILE:ardelka>\"
-    MODULES ${modules}
-    DIRECTORIES ${ARDELKA_DLL_FOLDERS}
-    RESOLVED_DEPENDENCIES_VAR libraries
-    UNRESOLVED_DEPENDENCIES_VAR system_libraries
-    PRE_EXCLUDE_REGEXES \"^api-ms-\" \"^ext-ms-\")
-  file(INSTALL \${libraries} DESTINATION \"\${CMAKE_INSTALL_PREFIX}\")
-  # The distribution's MinGW libraries carry their symbols: the user needs none of them.
-  foreach(library \${libraries})
-    get_filename_component(name \${library} NAME)
-    execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-unneeded \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/\${name}\")
-  endforeach()
+  set(ARDELKA_PROGRAM \"$<TARGET_FILE:ardelka>\")
+  set(ARDELKA_PLUGINS \"${modules}\")
+  set(ARDELKA_DLL_FOLDERS \"${ARDELKA_DLL_FOLDERS}\")
+  set(ARDELKA_OBJDUMP \"${ARDELKA_OBJDUMP}\")
+  set(ARDELKA_STRIP \"${CMAKE_STRIP}\")
+  include(\"${PROJECT_SOURCE_DIR}/windows/InstallLibraries.cmake\")
 ")
 
 set(CPACK_GENERATOR ZIP NSIS)
@@ -84,15 +73,16 @@ string(REPLACE "RequestExecutionLevel admin" "RequestExecutionLevel user" templa
 string(REPLACE "SetShellVarContext all" "SetShellVarContext current" template "${template}")
 file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/nsis/NSIS.template.in "${template}")
 list(PREPEND CPACK_MODULE_PATH ${CMAKE_CURRENT_BINARY_DIR}/nsis)
-# (Single quotes and $\" only: CPack does not carry double quotes into the script whole.)
+# (Single quotes and $\" only: CPack does not carry double quotes into the script whole;
+# each backslash doubled, as CPack reads the text once more.)
 set(CPACK_NSIS_EXTRA_INSTALL_COMMANDS [=[
-  WriteRegStr HKCU 'Software\Classes\Applications\ardelka.exe\shell\open\command' '' '$\"$INSTDIR\ardelka.exe$\" $\"%1$\"'
-  WriteRegStr HKCU 'Software\Classes\Applications\ardelka.exe' 'FriendlyAppName' 'Ardelka'
-  WriteRegStr HKCU 'Software\Classes\Applications\ardelka.exe\SupportedTypes' '.txt' ''
-  WriteRegStr HKCU 'Software\Classes\.txt\OpenWithList\ardelka.exe' '' ''
+  WriteRegStr HKCU 'Software\\Classes\\Applications\\ardelka.exe\\shell\\open\\command' '' '$\"$INSTDIR\\ardelka.exe$\" $\"%1$\"'
+  WriteRegStr HKCU 'Software\\Classes\\Applications\\ardelka.exe' 'FriendlyAppName' 'Ardelka'
+  WriteRegStr HKCU 'Software\\Classes\\Applications\\ardelka.exe\\SupportedTypes' '.txt' ''
+  WriteRegStr HKCU 'Software\\Classes\\.txt\\OpenWithList\\ardelka.exe' '' ''
 ]=])
 set(CPACK_NSIS_EXTRA_UNINSTALL_COMMANDS [=[
-  DeleteRegKey HKCU 'Software\Classes\Applications\ardelka.exe'
-  DeleteRegKey HKCU 'Software\Classes\.txt\OpenWithList\ardelka.exe'
+  DeleteRegKey HKCU 'Software\\Classes\\Applications\\ardelka.exe'
+  DeleteRegKey HKCU 'Software\\Classes\\.txt\\OpenWithList\\ardelka.exe'
 ]=])
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/windows/CPackOptions.cmake)
