@@ -73,10 +73,10 @@ string(REPLACE "RequestExecutionLevel admin" "RequestExecutionLevel user" templa
 string(REPLACE "SetShellVarContext all" "SetShellVarContext current" template "${template}")
 file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/nsis/NSIS.template.in "${template}")
 list(PREPEND CPACK_MODULE_PATH ${CMAKE_CURRENT_BINARY_DIR}/nsis)
-# (Single quotes and $\" only: CPack does not carry double quotes into the script whole;
-# each backslash doubled, as CPack reads the text once more.)
+# (Single quotes only, and ${U+22} for a double quote, which CPack does not carry into the
+# script; each backslash doubled and each ${ escaped, as CPack reads the text once more.)
 set(CPACK_NSIS_EXTRA_INSTALL_COMMANDS [=[
-  WriteRegStr HKCU 'Software\\Classes\\Applications\\ardelka.exe\\shell\\open\\command' '' '$\"$INSTDIR\\ardelka.exe$\" $\"%1$\"'
+  WriteRegStr HKCU 'Software\\Classes\\Applications\\ardelka.exe\\shell\\open\\command' '' '\${U+22}$INSTDIR\\ardelka.exe\${U+22} \${U+22}%1\${U+22}'
   WriteRegStr HKCU 'Software\\Classes\\Applications\\ardelka.exe' 'FriendlyAppName' 'Ardelka'
   WriteRegStr HKCU 'Software\\Classes\\Applications\\ardelka.exe\\SupportedTypes' '.txt' ''
   WriteRegStr HKCU 'Software\\Classes\\.txt\\OpenWithList\\ardelka.exe' '' ''

@@ -85,6 +85,8 @@ echo "About window shown"
 "$wine" "$setup" /S
 programs="$WINEPREFIX/drive_c/users/${USER:-$(id -un)}/AppData/Local/Programs/Ardelka"
 [ -f "$programs/ardelka.exe" ] || fail "the installer put no ardelka.exe into $programs"
+"$wine" reg query 'HKCU\Software\Classes\Applications\ardelka.exe\shell\open\command' 2>/dev/null |
+  grep -q 'Ardelka\\ardelka.exe" "%1"' || fail "the installer did not offer the program under Open with"
 "$wine" "$programs/Uninstall.exe" /S
 sleep 3
 [ ! -f "$programs/ardelka.exe" ] || fail "the uninstaller left ardelka.exe"
