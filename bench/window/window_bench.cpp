@@ -1,8 +1,15 @@
 // Whole-window figures in the real main window, offscreen, Release build.
 //
 //   bench_window startup            construction to the first shown window
-//   bench_window open MB            open a generated MB-megabyte UTF-8 file through the
-//                                   open command until the status bar is refreshed
+//   bench_window open MB [KIND]     open a generated MB-megabyte UTF-8 file through the
+//                                   open command until the status bar is refreshed, then
+//                                   resize the window; KIND: the usual Czech and English
+//                                   text, "emoji" (the same with an emoji at each line's
+//                                   start), "nfd" (the same, its accents decomposed as files
+//                                   from macOS have them) or "scripts" (lines of Chinese and
+//                                   of Arabic, half each)
+//   bench_window paste MB           a paste of MB megabytes of the usual text into the
+//                                   empty window, until it is painted
 //   bench_window reference MB       the same text through a plain QPlainTextEdit::setPlainText
 //                                   (what the editor was built on before it had its own view)
 //   bench_window save MB            Save of that document
@@ -24,6 +31,7 @@
 #include <sys/resource.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
@@ -132,16 +140,101 @@ int Startup()
     return 0;
 }
 
-int Open(int megabytes)
+// The text with mark put in at the starts of the lines the filter picks.
+std::string Marked(const std::string& text, const std::string& mark,
+                   const std::function<bool(std::size_t line, std::size_t lines)>& marked)
+{
+    const std::size_t lines = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+    std::string out;
+    out.reserve(text.size() + lines * mark.size());
+    std::size_t line = 0;
+    for (std::size_t begin = 0; begin < text.size();) {
+        const std::size_t end = text.find('\n', begin) + 1;
+        if (marked(line++, lines))
+            out += mark;
+        out.append(text, begin, end - begin);
+        begin = end;
+    }
+    return out;
+}
+
+// Lines of Chinese (no blanks between words) and of Arabic, half each, CR LF, fixed seed.
+std::string Scripts(std::size_t bytes)
+{
+    static const char* const chinese[] = {"编辑器", "文件", "打开", "保存", "文本", "窗口", "快速", "从不",
+                                          "丢失",   "行",   "列",   "状态", "编码", "，",   "。"};
+    static const char* const arabic[] = {"محرر", "ملف",   "يفتح", "بسرعة",  "ولا",     "يفقد",
+                                         "النص", "نافذة", "سطر",  "عمود", "الحالة", "الترميز"};
+    std::mt19937 random(20261215);
+    std::uniform_int_distribution<std::size_t> width(60, 200);
+    std::string out;
+    out.reserve(bytes + 256);
+    for (bool han = true; out.size() < bytes; han = !han) {
+        const std::size_t lineEnd = out.size() + width(random);
+        while (out.size() < lineEnd) {
+            if (han) {
+                out += chinese[random() % std::size(chinese)];
+            } else {
+                out += arabic[random() % std::size(arabic)];
+                out += ' ';
+            }
+        }
+        out += "\r\n";
+    }
+    return out;
+}
+
+// The text a kind of open reads (see the top of this file).
+std::string OpenText(const std::string& kind, int megabytes)
+{
+    const std::size_t bytes = static_cast<std::size_t>(megabytes) << 20;
+    if (kind == "emoji")
+        return Marked(Corpus(bytes), "\U0001F600 ", [](std::size_t, std::size_t) { return true; });
+    if (kind == "nfd") {
+        const std::string text = Corpus(bytes);
+        return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()))
+            .normalized(QString::NormalizationForm_D)
+            .toStdString();
+    }
+    if (kind == "scripts")
+        return Scripts(bytes);
+    return Corpus(bytes);
+}
+
+int Open(int megabytes, const std::string& kind)
 {
     QTemporaryDir dir;
-    const QString path = WriteCorpus(dir, megabytes);
+    const QString path = dir.filePath(QStringLiteral("open.txt"));
+    const std::string text = OpenText(kind, megabytes);
+    std::ofstream(path.toStdString(), std::ios::binary).write(text.data(), static_cast<std::streamsize>(text.size()));
     Window window;
     const auto start = Clock::now();
     window.Open(path);
     const double ms = Ms(Clock::now() - start);
-    std::printf("open %d MB: %.1f ms, status \"%s\", peak memory %ld MB\n", megabytes, ms,
-                window.form->StatusBar1->SimpleText().toUtf8().constData(), PeakMemoryMB());
+    std::printf("open %d MB%s%s: %.1f ms, status \"%s\", peak memory %ld MB\n", megabytes, kind.empty() ? "" : " ",
+                kind.c_str(), ms, window.form->StatusBar1->SimpleText().toUtf8().constData(), PeakMemoryMB());
+    // Narrower and back: each a new width for every row.
+    const QSize size = window.form->size();
+    for (int i = 0; i < 6; ++i) {
+        const auto resized = Clock::now();
+        window.form->resize(size.width() - (i % 2 == 0 ? 97 : 0), size.height());
+        QApplication::processEvents();
+        samples.push_back(Ms(Clock::now() - resized));
+    }
+    Report("resize, status and paint");
+    return 0;
+}
+
+int Paste(int megabytes)
+{
+    const std::string text = Corpus(static_cast<std::size_t>(megabytes) << 20);
+    QApplication::clipboard()->setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    Window window;
+    const auto start = Clock::now();
+    window.form->Memo1->PasteFromClipboard();
+    QApplication::processEvents();
+    // The status bar follows the next key or mouse release, not the paste.
+    std::printf("paste %d MB: %.1f ms, peak memory %ld MB\n", megabytes, Ms(Clock::now() - start), PeakMemoryMB());
     return 0;
 }
 
@@ -236,18 +329,7 @@ int Keys(int megabytes)
 QString WriteMarkedCorpus(const QTemporaryDir& dir, int megabytes, const std::string& mark,
                           const std::function<bool(std::size_t line, std::size_t lines)>& marked)
 {
-    const std::string text = Corpus(static_cast<std::size_t>(megabytes) << 20);
-    const std::size_t lines = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
-    std::string out;
-    out.reserve(text.size() + lines * mark.size());
-    std::size_t line = 0;
-    for (std::size_t begin = 0; begin < text.size();) {
-        const std::size_t end = text.find('\n', begin) + 1;
-        if (marked(line++, lines))
-            out += mark;
-        out.append(text, begin, end - begin);
-        begin = end;
-    }
+    const std::string out = Marked(Corpus(static_cast<std::size_t>(megabytes) << 20), mark, marked);
     const QString path = dir.filePath(QStringLiteral("marked.txt"));
     std::ofstream(path.toStdString(), std::ios::binary).write(out.data(), static_cast<std::streamsize>(out.size()));
     return path;
@@ -494,7 +576,9 @@ int main(int argc, char** argv)
     if (mode == "startup")
         return Startup();
     if (mode == "open")
-        return Open(megabytes);
+        return Open(megabytes, argc > 3 ? argv[3] : "");
+    if (mode == "paste")
+        return Paste(megabytes);
     if (mode == "reference")
         return Reference(megabytes);
     if (mode == "save")
