@@ -53,9 +53,6 @@ bool Faulted(FileCall call)
 constexpr std::size_t kMaxChunk = std::size_t{1} << 30;
 // A file copied into its backup and back goes through a buffer of this size.
 constexpr std::size_t kCopyChunk = std::size_t{1} << 20;
-// Reading on past the size a file reports goes in steps of this size; for an
-// ordinary file the first step already finds the end.
-constexpr std::size_t kProbeChunk = 4096;
 // Symbolic links followed before giving up, as the kernel does.
 constexpr int kMaxLinkHops = 40;
 // A side file's name is the target's name cut to this many bytes, a dot, a random tag
@@ -725,7 +722,6 @@ Bytes ReadWholeFile(std::u16string_view fileName, const ProgressFn& progress)
     buffer.reserve(size);
     AdviseHugePages(buffer.data(), size);
     buffer.resize(size);
-    std::size_t done = 0;
     const auto readSome = [&](std::uint8_t* data, std::size_t room) {
         for (;;) {
             const ssize_t n = SysRead(fd.get(), data, std::min(room, kMaxChunk));
@@ -735,34 +731,7 @@ Bytes ReadWholeFile(std::u16string_view fileName, const ProgressFn& progress)
                 ThrowReadError(errno);
         }
     };
-    // Told in steps, the read goes in steps of that size.
-    const std::size_t step = progress ? static_cast<std::size_t>(kProgressStep) : size;
-    while (done < size) {
-        const std::size_t n = readSome(buffer.data() + done, std::min(size - done, step));
-        // The file shrank under us: the bytes promised by its size are not there.
-        if (n == 0)
-            ThrowReadError(0);
-        done += n;
-        if (progress)
-            progress(done, size);
-    }
-    // The size is only what the file reports: the kernel's own files under /proc
-    // report 0 and still have content, and a file may grow while it is read. Read
-    // on to the end; for an ordinary file this is one read that finds the end.
-    std::uint8_t probe[kProbeChunk];
-    for (;;) {
-        const std::size_t n = readSome(probe, sizeof probe);
-        if (n == 0)
-            break;
-        if (done + n >= limit)
-            ThrowOpenError(fileName, EFBIG);
-        // Doubling, but never past the limit, where the read stops anyway.
-        if (buffer.capacity() < done + n)
-            buffer.reserve(
-                static_cast<std::size_t>(std::min<std::uint64_t>(std::max(done + n, buffer.capacity() * 2), limit)));
-        buffer.insert(buffer.end(), probe, probe + n);
-        done += n;
-    }
+    files::ReadAll(buffer, limit, progress, readSome, [&] { ThrowOpenError(fileName, EFBIG); });
     return buffer;
 }
 

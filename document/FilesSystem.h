@@ -1,6 +1,8 @@
 #pragma once
 // What the portable part of the file functions (Files.cpp) shares with the part for
 // each platform (FilesPosix.cpp, FilesWin32.cpp). Internal to document/.
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -30,6 +32,44 @@ bool Faulted(detail::FileCall call, int& injectedErrno);
 // A failed overwrite in place whose old content could not be put back: the message
 // names the backup that holds it.
 [[noreturn]] void ThrowWriteErrorKeepingBackup(const char* failure, std::u16string_view backupName);
+
+// Reads a file into buffer, which holds the size the system reported, through
+// readSome(data, room), which gives the bytes it read (0 at the end) or throws: in steps
+// told to progress when it is given, then on to the end, since the size is only what
+// the file reports (files under /proc report 0, and a file may grow while it is read).
+// tooLarge() throws when the content reaches limit.
+template <class ReadSome, class TooLarge>
+void ReadAll(Bytes& buffer, std::uint64_t limit, const ProgressFn& progress, ReadSome&& readSome,
+             TooLarge&& tooLarge)
+{
+    const std::size_t size = buffer.size();
+    const std::size_t step = progress ? static_cast<std::size_t>(kProgressStep) : size;
+    std::size_t done = 0;
+    while (done < size) {
+        const std::size_t n = readSome(buffer.data() + done, std::min(size - done, step));
+        // The file shrank under us: the bytes promised by its size are not there.
+        if (n == 0)
+            ThrowReadError(0);
+        done += n;
+        if (progress)
+            progress(done, size);
+    }
+    // For an ordinary file this is one read that finds the end.
+    std::uint8_t probe[4096];
+    for (;;) {
+        const std::size_t n = readSome(probe, sizeof probe);
+        if (n == 0)
+            break;
+        if (done + n >= limit)
+            tooLarge();
+        // Doubling, but never past the limit, where the read stops anyway.
+        if (buffer.capacity() < done + n)
+            buffer.reserve(
+                static_cast<std::size_t>(std::min<std::uint64_t>(std::max(done + n, buffer.capacity() * 2), limit)));
+        buffer.insert(buffer.end(), probe, probe + n);
+        done += n;
+    }
+}
 
 // A side file (the temporary file of a new content, the backup of an old one) is named
 // after its target: the target's name cut short, a dot, a random tag of this many

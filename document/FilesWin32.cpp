@@ -39,8 +39,6 @@ using files::ThrowWriteError;
 constexpr DWORD kMaxChunk = DWORD{1} << 30;
 // A file copied into its backup and back goes through a buffer of this size.
 constexpr DWORD kCopyChunk = DWORD{1} << 20;
-// Reading on past the size a file reports goes in steps of this size.
-constexpr DWORD kProbeChunk = 4096;
 // A side file's name starts with the target's name cut to this many units: room for the
 // rest within the 255 units a name may have.
 constexpr std::size_t kSideStemUnits = 200;
@@ -604,28 +602,7 @@ Bytes ReadWholeFile(std::u16string_view fileName, const ProgressFn& progress)
             ThrowReadError(GetLastError());
         return static_cast<std::size_t>(n);
     };
-    const std::size_t step = progress ? static_cast<std::size_t>(kProgressStep) : size;
-    std::size_t done = 0;
-    while (done < size) {
-        const std::size_t n = readSome(buffer.data() + done, std::min(size - done, step));
-        // The file shrank under us: the bytes promised by its size are not there.
-        if (n == 0)
-            ThrowReadError(0);
-        done += n;
-        if (progress)
-            progress(done, size);
-    }
-    // A file may grow while it is read: read on to its end.
-    std::uint8_t probe[kProbeChunk];
-    for (;;) {
-        const std::size_t n = readSome(probe, sizeof probe);
-        if (n == 0)
-            break;
-        if (done + n >= limit)
-            ThrowOpenError(fileName, ERROR_FILE_TOO_LARGE);
-        buffer.insert(buffer.end(), probe, probe + n);
-        done += n;
-    }
+    files::ReadAll(buffer, limit, progress, readSome, [&] { ThrowOpenError(fileName, ERROR_FILE_TOO_LARGE); });
     return buffer;
 }
 
