@@ -1,8 +1,12 @@
 #include "MemoRows.h"
 
+#include "LineLayout.h"
+
 #include <QChar>
 #include <QFontMetricsF>
 #include <QString>
+#include <QTextBoundaryFinder>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -11,18 +15,135 @@ namespace {
 
 std::int32_t Fixed(qreal pixels) { return static_cast<std::int32_t>(std::lround(pixels * 64)); }
 
+// Characters a chunk cannot be measured with: other blanks and tabs end a word where
+// a chunk would not, a soft hyphen adds a hyphen where the row breaks at it, controls
+// and format characters change the layout around them (the joiner of emoji sequences
+// aside), variation selectors are shaped with the character before them, and scripts broken by dictionary or tailored break elsewhere in a line.
+bool Unmodelled(char32_t u)
+{
+    if (QChar::isSpace(u) || u == 0xAD || u == 0xFFFC)
+        return true;
+    if ((u >= 0xFE00 && u <= 0xFE0F) || (u >= 0xE0100 && u <= 0xE01EF))
+        return true; // a variation selector's glyph of its own breaks the sums of a cluster
+    switch (QChar::category(u)) {
+    case QChar::Other_Control:
+    case QChar::Other_Surrogate:
+    case QChar::Other_NotAssigned:
+        return true;
+    case QChar::Other_Format:
+        return u != 0x200D;
+    default:
+        break;
+    }
+    switch (QChar::script(u)) {
+    case QChar::Script_Thai:
+    case QChar::Script_Lao:
+    case QChar::Script_Khmer:
+    case QChar::Script_Myanmar:
+    case QChar::Script_TaiTham:
+    case QChar::Script_TaiViet:
+    case QChar::Script_NewTaiLue:
+    case QChar::Script_Hangul:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool IsMark(char32_t u)
+{
+    const QChar::Category category = QChar::category(u);
+    return category == QChar::Mark_NonSpacing || category == QChar::Mark_SpacingCombining ||
+        category == QChar::Mark_Enclosing;
+}
+
+// Calls f(u) for each code point of text until it says no; false for a lone surrogate.
+template <class F>
+bool ForEachCodePoint(QStringView text, F&& f)
+{
+    for (qsizetype i = 0; i < text.size();) {
+        char32_t u = text[i].unicode();
+        qsizetype next = i + 1;
+        if (QChar::isHighSurrogate(u) && next < text.size() && text[next].isLowSurrogate()) {
+            u = QChar::surrogateToUcs4(static_cast<char16_t>(u), text[next].unicode());
+            ++next;
+        } else if (QChar::isSurrogate(u)) {
+            return false;
+        }
+        if (!f(u))
+            return true;
+        i = next;
+    }
+    return true;
+}
+
+// Where the layout may break inside a run between blanks, from the left: the places
+// Qt's line breaking gives it after a blank, or at the start of the line (which it
+// treats otherwise: "3.14" may break after the point there, and not after a blank).
+class TBreaks {
+public:
+    TBreaks(QStringView units, bool lineStart)
+        : text_(lineStart ? units.toString() : QStringLiteral(" ").append(units)), skip_(lineStart ? 0 : 1),
+          finder_(QTextBoundaryFinder::Line, text_)
+    {
+        finder_.setPosition(skip_);
+    }
+    // The next place, or the run's end.
+    qsizetype Next()
+    {
+        const qsizetype next = finder_.toNextBoundary();
+        return (next < 0 ? text_.size() : next) - skip_;
+    }
+
+private:
+    QString text_;
+    qsizetype skip_;
+    QTextBoundaryFinder finder_;
+};
+
+// True when text holds characters of the scripts written without blanks between words
+// (CJK ideographs, kana, fullwidth forms), whose runs are as many as their lines.
+bool BreaksAnywhere(QStringView text)
+{
+    for (const QChar ch : text) {
+        const char16_t c = ch.unicode();
+        if ((c >= 0x2E80 && c < 0xA4D0) || (c >= 0xF900 && c < 0xFB00) || (c >= 0xFF00 && c < 0xFFF0))
+            return true;
+    }
+    return false;
+}
+
+struct Laid {
+    std::int32_t advance; // the glyphs' advances summed
+    std::int32_t natural; // and the ink of the last one past its advance
+};
+
+// One row of text as the layout gives it, without wrapping.
+Laid LayOutOneRow(const QString& text, const QFont& font)
+{
+    QTextLayout layout(text, font);
+    layout.setTextOption(EditorTextOption(80, false));
+    layout.setCacheEnabled(false);
+    layout.beginLayout();
+    const QTextLine row = layout.createLine();
+    layout.endLayout();
+    return {Fixed(row.horizontalAdvance()), Fixed(row.naturalTextWidth())};
+}
+
 } // namespace
 
 bool TRowPredictor::IsWordChar(char16_t c)
 {
     if ((c >= u'0' && c <= u'9') || IsWordPunctuation(c))
         return true;
-    return c >= u'A' && c < kTableEnd && QChar::isLetter(c);
+    return c >= u'A' && c < kTableEnd && QChar::isLetter(c) && QChar::script(c) == QChar::Script_Latin;
 }
 
 void TRowPredictor::Measure(const QFont& font, bool designMetrics)
 {
     enabled_ = false;
+    chunks_.clear();
+    font_ = font;
     kind_.fill(kUnknown);
     overhang_.fill(0);
     maxOverhang_ = 0;
@@ -93,13 +214,84 @@ int TRowPredictor::Scan(QStringView text, qreal available, std::vector<qsizetype
         unsigned kinds = 0;
         for (const char16_t* q = p; q != end; ++q)
             kinds |= kind_[*q];
-        return (kinds & kUnknown) ? -1 : 1;
+        if (!(kinds & kUnknown))
+            return 1;
     }
 
     int rows = 1;
     std::int64_t row = -1; // width of the current row without its hanging blanks; -1 before the first word
     std::int64_t lastOverhang = 0;
     bool endsInBlanks = true;
+    // Puts a word or a chunk's part on the rows, after blanks (none between the parts of
+    // a chunk). A chunk's part comes with its own overhang, which the layout counts
+    // whenever it may reach the edge; a counted word's is counted only where the font's
+    // bound says it may.
+    auto place = [&](std::int64_t blanks, std::int64_t word, std::int64_t overhang, bool ownOverhang, qsizetype at) {
+        if (row < 0) {
+            // The first word always stays on the first row, with the blanks before it;
+            // too wide, it would be broken inside.
+            row = blanks + word;
+            lastOverhang = overhang;
+            return row <= fits;
+        }
+        const std::int64_t extended = row + blanks + word;
+        if (extended + (ownOverhang ? overhang : std::min(overhang, fontOverhang_)) <= fits) {
+            row = extended;
+        } else if (extended > overflows && word <= fits) {
+            // Without blanks between, the row ends in the last glyph before the break,
+            // measured with its ink; wider than the row, it would be broken inside a word.
+            if (blanks == 0 && row + lastOverhang > fits)
+                return false;
+            ++rows; // the blanks hang at the end of the row before
+            row = word;
+            if (starts)
+                starts->push_back(at);
+        } else {
+            return false;
+        }
+        lastOverhang = overhang;
+        return true;
+    };
+
+    Context context;
+    // Puts the parts of a chunk on the rows.
+    auto placeChunk = [&](std::int64_t blanks, const char16_t* from, const char16_t* to) {
+        const QStringView units(from, to);
+        const QStringView rest(to, end);
+        const bool lineStart = from == begin;
+        if (units.size() <= kShortChunk && !BreaksAnywhere(units)) {
+            const Chunk* chunk = FindChunk(units, lineStart, context, rest);
+            if (!chunk)
+                return false;
+            qsizetype at = from - begin;
+            for (const Part& part : chunk->parts) {
+                if (!place(blanks, part.advance, part.overhang, true, at))
+                    return false;
+                blanks = 0;
+                at = (from - begin) + part.end;
+            }
+            if (chunk->after.script != QChar::Script_Common)
+                context = chunk->after;
+            return true;
+        }
+        // A long run without blanks, or one of Chinese or Japanese, which break between
+        // almost any two characters: its parts are kept, not the run.
+        TBreaks breaks(units, lineStart);
+        for (qsizetype start = 0; start < units.size();) {
+            const qsizetype stop = breaks.Next();
+            const Chunk* chunk =
+                FindChunk(units.sliced(start, stop - start), lineStart && start == 0, context, units.sliced(stop));
+            if (!chunk || chunk->parts.size() != 1 ||
+                !place(blanks, chunk->parts[0].advance, chunk->parts[0].overhang, true, (from - begin) + start))
+                return false;
+            if (chunk->after.script != QChar::Script_Common)
+                context = chunk->after;
+            blanks = 0;
+            start = stop;
+        }
+        return true;
+    };
+
     while (p != end) {
         const char16_t* const blanksStart = p;
         while (p != end && *p == u' ')
@@ -112,46 +304,155 @@ int TRowPredictor::Scan(QStringView text, qreal available, std::vector<qsizetype
 
         const char16_t* const wordStart = p;
         unsigned previous = 0;
+        unsigned kinds = 0;
+        bool chunk = false;
         for (; p != end; ++p) {
             const unsigned kind = kind_[*p];
-            if (kind & (kUnknown | kBlankKind)) {
-                if (kind & kUnknown)
-                    return -1;
+            if (kind & kBlankKind)
+                break;
+            // An unknown character, or punctuation before a digit (a break opportunity
+            // inside the word): the run up to the next blank is measured as a chunk.
+            if ((kind & kUnknown) || ((previous >> 1) & kind)) {
+                chunk = true;
                 break;
             }
-            if ((previous >> 1) & kind)
-                return -1; // punctuation before a digit: a break opportunity inside the word
             previous = kind;
+            kinds |= kind;
         }
-        const std::int64_t word = (p - wordStart) * static_cast<std::int64_t>(advance_);
-        const std::int64_t overhang = overhang_[p[-1]];
-        endsInBlanks = p != end;
-
-        if (row < 0) {
-            // The first word always stays on the first row, with the blanks before it;
-            // too wide, it would be broken inside.
-            row = blanks + word;
-            if (row > fits)
+        if (chunk) {
+            while (p != end && *p != u' ')
+                ++p;
+            endsInBlanks = p != end;
+            if (!placeChunk(blanks, wordStart, p))
                 return -1;
-            lastOverhang = overhang;
             continue;
         }
-        const std::int64_t extended = row + blanks + word;
-        if (extended + std::min(overhang, fontOverhang_) <= fits) {
-            row = extended;
-        } else if (extended > overflows && word <= fits) {
-            ++rows; // the blanks hang at the end of the row before
-            row = word;
-            if (starts)
-                starts->push_back(wordStart - begin);
-        } else {
+        endsInBlanks = p != end;
+        if (!place(blanks, (p - wordStart) * static_cast<std::int64_t>(advance_), overhang_[p[-1]], false,
+                   wordStart - begin))
             return -1;
-        }
-        lastOverhang = overhang;
+        if (kinds & kLetter)
+            context = {QChar::Script_Latin, p[-1]};
     }
     // The last row is measured with the ink of its last character; wider than the
     // row, it would be broken inside a word.
     if (!endsInBlanks && row + lastOverhang > fits)
         return -1;
     return rows;
+}
+
+TRowPredictor::Context TRowPredictor::FirstScript(QStringView text) const
+{
+    Context found;
+    ForEachCodePoint(text, [&](char32_t u) {
+        if (u < kTableEnd && (kind_[u] & kLetter)) {
+            found = {QChar::Script_Latin, u};
+            return false;
+        }
+        if (u < 0x80)
+            return true;
+        const QChar::Script script = QChar::script(u);
+        if (script > QChar::Script_Common && !IsMark(u)) {
+            found = {script, u};
+            return false;
+        }
+        return true;
+    });
+    return found;
+}
+
+const TRowPredictor::Chunk* TRowPredictor::FindChunk(QStringView units, bool lineStart, Context context,
+                                                     QStringView rest) const
+{
+    const Chunk& plain = Kept(units, lineStart, {});
+    if (!plain.known)
+        return nullptr;
+    if (!plain.needsContext)
+        return &plain;
+    if (context.script == QChar::Script_Common)
+        context = FirstScript(rest);
+    if (context.script == QChar::Script_Common)
+        return &plain; // no script anywhere in the line: as measured alone
+    const Chunk& within = Kept(units, lineStart, context);
+    return within.known ? &within : nullptr;
+}
+
+const TRowPredictor::Chunk& TRowPredictor::Kept(QStringView units, bool lineStart, Context context) const
+{
+    key_.assign(1, Key(lineStart, context));
+    key_.append(reinterpret_cast<const char16_t*>(units.utf16()), static_cast<std::size_t>(units.size()));
+    if (const auto found = chunks_.find(key_); found != chunks_.end())
+        return found->second;
+    if (chunks_.size() >= kMaxChunks)
+        chunks_.clear(); // text of ever new runs: measured again as they come
+    return chunks_.emplace(key_, MeasureChunk(units, lineStart, context)).first->second;
+}
+
+TRowPredictor::Chunk TRowPredictor::MeasureChunk(QStringView units, bool lineStart, Context context) const
+{
+    Chunk chunk;
+    chunk.lineStart = lineStart;
+    chunk.measuredIn = context;
+    const QFontMetricsF metrics(font_);
+    bool scriptSeen = false;
+    bool left = false;
+    bool right = false;
+    bool modelled = true;
+    const bool wellFormed = ForEachCodePoint(units, [&](char32_t u) {
+        if (Unmodelled(u)) {
+            modelled = false;
+            return false;
+        }
+        const QChar::Direction direction = QChar::direction(u);
+        left = left || direction == QChar::DirL;
+        right = right || direction == QChar::DirR || direction == QChar::DirAL;
+        const QChar::Script script = QChar::script(u);
+        if (script > QChar::Script_Common) {
+            scriptSeen = true;
+            if (!IsMark(u))
+                chunk.after = {script, u};
+        } else if (!scriptSeen && !metrics.inFontUcs4(u)) {
+            chunk.needsContext = true;
+        }
+        return true;
+    });
+    if (!wellFormed || !modelled || (left && right))
+        return chunk;
+
+    // Measured after a character of the context and a blank, so that the font falls back
+    // as it does in the line; each part as the advance the text gains with it.
+    QString measured;
+    if (context.script != QChar::Script_Common) {
+        measured = QString::fromUcs4(&context.ch, 1);
+        measured += QChar(u' ');
+    }
+    const qsizetype prefix = measured.size();
+    std::int32_t before = prefix ? LayOutOneRow(measured, font_).advance : 0;
+    measured.append(units);
+    TBreaks breaks(units, lineStart);
+    for (qsizetype start = 0; start < units.size();) {
+        const qsizetype stop = breaks.Next();
+        const Laid laid = LayOutOneRow(measured.first(prefix + stop), font_);
+        chunk.parts.push_back({static_cast<std::int32_t>(stop), laid.advance - before,
+                               std::max(0, laid.natural - laid.advance)});
+        before = laid.advance;
+        start = stop;
+    }
+    chunk.known = true;
+    return chunk;
+}
+
+std::string TRowPredictor::Check() const
+{
+    for (const auto& [key, chunk] : chunks_) {
+        const QStringView units(key.data() + 1, static_cast<qsizetype>(key.size() - 1));
+        const Chunk again = MeasureChunk(units, chunk.lineStart, chunk.measuredIn);
+        if (key[0] != Key(chunk.lineStart, chunk.measuredIn) || again.known != chunk.known ||
+            again.needsContext != chunk.needsContext || again.parts != chunk.parts ||
+            again.after.script != chunk.after.script)
+            return "the chunk \"" + units.toString().toStdString() + "\" was kept other than it measures";
+        if (chunk.known && (chunk.parts.empty() || chunk.parts.back().end != units.size()))
+            return "the parts of \"" + units.toString().toStdString() + "\" do not end where it does";
+    }
+    return {};
 }

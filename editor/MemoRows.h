@@ -1,20 +1,27 @@
 #pragma once
-// Rows of a wrapped plain-text line, known without laying it out, for the lines whose
-// break opportunities and widths can be told in advance: words of letters of the
-// Latin blocks, decimal digits and . , : ; separated by blanks, in a font that gives
-// all of them one advance. Anything else, and every row decision too close to the
-// edge to be sure of, is left to a real layout.
+// Rows of a wrapped plain-text line, known without laying it out, in a font that gives
+// the Latin letters and digits one advance. Words of letters of the Latin blocks,
+// decimal digits and . , : ; are measured by counting; any other run between blanks
+// (a chunk: emoji, combining marks, Chinese, Arabic, a number with a point) is laid out
+// once per font, where the layout may break inside it and the advance of each part
+// kept by its units, so that the next time it costs a lookup. What a chunk cannot tell
+// (tabs, other blanks, soft hyphens, controls, scripts broken by dictionary, left and
+// right to left inside one chunk), and every row decision too close to the edge to be
+// sure of, is left to a real layout.
 //
 // The rows follow the greedy filling of QTextLine: a word joins the row when the row,
 // the blanks before the word and the word fit the width, the ink of the word's last
 // character counted too when the font says it may overhang; otherwise the word opens
 // a new row and the blanks hang at the end of the one before. A row whose single word
 // does not fit is broken inside the word, which is left to the layout.
+#include <QChar>
 #include <QFont>
 #include <QStringView>
 
 #include <array>
 #include <cstdint>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 class TRowPredictor {
@@ -45,8 +52,51 @@ public:
         return Scan(text, available, &starts);
     }
 
+    // Empty when every chunk kept is what measuring it again gives, otherwise the first
+    // that is not. Lays every one out again.
+    std::string Check() const;
+    std::size_t ChunksKept() const { return chunks_.size(); }
+
 private:
     int Scan(QStringView text, qreal available, std::vector<qsizetype>* starts) const;
+
+    // The script that Qt's itemizing gives the characters of no script of their own
+    // (digits, punctuation, emoji) at a place of a line: that of the last character
+    // with one before them, or, if none, of the first after. The font falls back by it.
+    struct Context {
+        QChar::Script script = QChar::Script_Common; // Common: none yet
+        char32_t ch = 0;                             // a character of it
+    };
+    // A part of a chunk, up to a place where the layout may break or to the chunk's end:
+    // its advance and how far its last glyph's ink reaches past it (1/64 pixel).
+    struct Part {
+        std::int32_t end;
+        std::int32_t advance;
+        std::int32_t overhang;
+        bool operator==(const Part&) const = default;
+    };
+    struct Chunk {
+        bool known = false;        // false: only a real layout can place it
+        bool lineStart = false;    // it opens its line, where the line breaking differs
+        bool needsContext = false; // a glyph from another font comes before its first script
+        Context measuredIn;
+        Context after; // the context it leaves (Common: the one before it)
+        std::vector<Part> parts;
+    };
+    // Chunks longer than this are split where the layout may break, and the parts kept.
+    static constexpr qsizetype kShortChunk = 32;
+    static constexpr std::size_t kMaxChunks = std::size_t{1} << 17;
+
+    // The chunk measured in its context; null when only a layout can place it. rest is
+    // the line after it, where the context comes from when none came before.
+    const Chunk* FindChunk(QStringView units, bool lineStart, Context context, QStringView rest) const;
+    const Chunk& Kept(QStringView units, bool lineStart, Context context) const;
+    Chunk MeasureChunk(QStringView units, bool lineStart, Context context) const;
+    static char16_t Key(bool lineStart, Context context)
+    {
+        return static_cast<char16_t>(context.script | (lineStart ? 0x8000 : 0));
+    }
+    Context FirstScript(QStringView text) const;
 
     // What a character is to the rows, one bit each; the shift test in Rows relies on
     // kPunctuation being kDigit one place up.
@@ -73,4 +123,9 @@ private:
     std::int32_t maxOverhang_ = 0;
     // The font's own bound of that overhang, below which the layout does not look.
     std::int64_t fontOverhang_ = 0;
+
+    QFont font_;
+    // By where it stands, the context's script and the chunk's units.
+    mutable std::unordered_map<std::u16string, Chunk> chunks_;
+    mutable std::u16string key_;
 };

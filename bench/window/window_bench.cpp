@@ -191,10 +191,18 @@ std::string OpenText(const std::string& kind, int megabytes)
     if (kind == "emoji")
         return Marked(Corpus(bytes), "\U0001F600 ", [](std::size_t, std::size_t) { return true; });
     if (kind == "nfd") {
+        // Line by line: Qt decomposes a string in place, moving its rest for every accent.
         const std::string text = Corpus(bytes);
-        return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()))
-            .normalized(QString::NormalizationForm_D)
-            .toStdString();
+        std::string out;
+        out.reserve(text.size() * 5 / 4);
+        for (std::size_t begin = 0; begin < text.size();) {
+            const std::size_t end = text.find('\n', begin) + 1;
+            out += QString::fromUtf8(text.data() + begin, static_cast<qsizetype>(end - begin))
+                       .normalized(QString::NormalizationForm_D)
+                       .toStdString();
+            begin = end;
+        }
+        return out;
     }
     if (kind == "scripts")
         return Scripts(bytes);

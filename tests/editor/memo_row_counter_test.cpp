@@ -113,7 +113,7 @@ TEST(MemoRowCounterTest, RowsAndRowStartsOfEveryLineAreQtsOwn)
                 std::vector<qsizetype> starts;
                 counter.RowStartsOf(View(units), starts);
                 ASSERT_EQ(starts, QtRowStarts(units, f.font, EditorTextOption(80, true), width))
-                    << "line " << line;
+                    << "line " << line << ": " << View(units).toString().toStdString();
                 ASSERT_EQ(rows.RowsOf(line), static_cast<RowNo>(starts.size())) << "line " << line;
                 wrapped += starts.size() > 1;
             }

@@ -194,3 +194,128 @@ TEST(MemoRowsTest, StoredRowCountsAreQtsOwn)
 }
 
 } // namespace
+
+namespace {
+
+// Lines of the texts that leave the counted words: each a mix of clusters of one or
+// every kind, between blanks or run together as Chinese is.
+enum class Mix { kEmoji, kDecomposed, kChineseArabic, kEvery };
+
+std::u16string ScriptLine(Mix mix, std::mt19937& random)
+{
+    static const char16_t* const czech[] = {u"příliš", u"žluťoučký", u"kůň", u"úpěl", u"ďábelské", u"ódy",
+                                            u"editor", u"42,",       u"3.14", u"12:30", u"a",       u"x"};
+    static const char16_t* const emoji[] = {u"\U0001F600", u"\U0001F44D\U0001F3FD", u"\U0001F468\u200D\U0001F469\u200D\U0001F467",
+                                            u"\U0001F1E8\U0001F1FF", u"\u2764", u"\U0001F600\U0001F600,"};
+    static const char16_t* const chineseWords[] = {u"编辑器", u"文件", u"打开", u"保存", u"，", u"。", u"「文本」", u"2026年"};
+    static const char16_t* const arabic[] = {u"محرر", u"ملف", u"يفتح", u"بسرعة", u"النص", u"٤٢", u"(سطر)", u"مَرحَبًا"};
+    static const char16_t* const other[] = {u"שלום", u"עברית", u"Привет", u"мир", u"Ελλάδα", u"x²", u"ǅemal", u"e\u0301", u"\u2764\uFE0F"};
+    auto pick = [&random](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+    auto decomposed = [](const char16_t* word) {
+        return QString::fromUtf16(word).normalized(QString::NormalizationForm_D).toStdU16String();
+    };
+    std::u16string line;
+    const std::size_t words = 1 + pick(pick(4) == 0 ? 60 : 16);
+    const bool chineseLine = pick(2) == 0;
+    bool chineseBefore = false;
+    for (std::size_t w = 0; w < words; ++w) {
+        Mix kind = mix;
+        if (mix == Mix::kEvery)
+            kind = static_cast<Mix>(pick(3));
+        const bool chinese = kind == Mix::kChineseArabic && (mix == Mix::kEvery ? pick(2) == 0 : chineseLine);
+        const bool together = chinese && chineseBefore && pick(8) != 0; // Chinese has no blanks
+        chineseBefore = chinese;
+        if (w && !together)
+            line += std::u16string(pick(6) == 0 ? 2 : 1, u' ');
+        switch (kind) {
+        case Mix::kEmoji:
+            line += pick(3) == 0 ? emoji[pick(std::size(emoji))] : czech[pick(std::size(czech))];
+            if (pick(4) == 0)
+                line += emoji[pick(std::size(emoji))]; // straight after a word
+            break;
+        case Mix::kDecomposed:
+            line += decomposed(czech[pick(std::size(czech))]);
+            break;
+        case Mix::kChineseArabic:
+            line += chinese ? chineseWords[pick(std::size(chineseWords))] : arabic[pick(std::size(arabic))];
+            break;
+        case Mix::kEvery:
+            break;
+        }
+        if (mix == Mix::kEvery && pick(5) == 0)
+            line.append(u" ").append(other[pick(std::size(other))]);
+    }
+    if (pick(8) == 0)
+        line += std::u16string(1 + pick(20), u' ');
+    return line;
+}
+
+std::vector<qsizetype> QtRowStarts(const QString& line, const QFont& font, qreal width)
+{
+    QTextLayout layout(line, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setTabStopDistance(80);
+    layout.setTextOption(option);
+    std::vector<qsizetype> starts;
+    layout.beginLayout();
+    for (QTextLine row = layout.createLine(); row.isValid(); row = layout.createLine()) {
+        row.setLineWidth(width);
+        starts.push_back(row.textStart());
+    }
+    layout.endLayout();
+    return starts;
+}
+
+// Emoji, decomposed accents, Chinese and Arabic are measured once a run and then
+// counted: rows still Qt's own, and almost none left to a layout.
+TEST(MemoRowsTest, RowsOfEveryScriptAreQtsOwn)
+{
+    QFont bold(QStringLiteral("DejaVu Sans Mono"), 12, QFont::Bold);
+    QFont italic(QStringLiteral("DejaVu Sans Mono"), 13);
+    italic.setItalic(true);
+    const QFont fonts[] = {QFont(QStringLiteral("DejaVu Sans Mono"), 10), bold, italic};
+    const struct {
+        const char* name;
+        Mix mix;
+    } mixes[] = {{"emoji", Mix::kEmoji},
+                 {"decomposed", Mix::kDecomposed},
+                 {"Chinese and Arabic", Mix::kChineseArabic},
+                 {"every kind", Mix::kEvery}};
+    for (const auto& m : mixes) {
+        std::mt19937 random(static_cast<unsigned>(m.mix) + 17);
+        std::vector<QString> lines;
+        for (int i = 0; i < 150; ++i)
+            lines.push_back(QString::fromStdU16String(ScriptLine(m.mix, random)));
+        for (const QFont& font : fonts) {
+            TRowPredictor predictor;
+            predictor.Measure(font, false);
+            ASSERT_TRUE(predictor.Enabled());
+            for (const qreal width : {700.0, 333.5, 180.0}) {
+                SCOPED_TRACE(std::string(m.name) + ", " + font.toString().toStdString() + ", width " +
+                             std::to_string(width));
+                int predicted = 0;
+                int wrapped = 0;
+                for (const QString& line : lines) {
+                    std::vector<qsizetype> starts;
+                    if (predictor.RowStarts(line, width, starts) < 0)
+                        continue;
+                    ++predicted;
+                    const std::vector<qsizetype> expected = QtRowStarts(line, font, width);
+                    ASSERT_EQ(starts, expected) << line.toStdString();
+                    ASSERT_EQ(predictor.Rows(line, width), static_cast<int>(expected.size()));
+                    wrapped += expected.size() > 1;
+                }
+                EXPECT_GT(wrapped, 10);
+                // A line is laid out only where a decision comes within 1/64 pixel of the
+                // edge or a word is wider than the row; the mix of every kind also holds
+                // what only a layout can place (a variation selector, a run of both directions).
+                EXPECT_GE(predicted, static_cast<int>(lines.size()) * (m.mix == Mix::kEvery ? 7 : 9) / 10);
+            }
+            EXPECT_GT(predictor.ChunksKept(), 10u);
+            EXPECT_EQ(predictor.Check(), "");
+        }
+    }
+}
+
+} // namespace
