@@ -143,6 +143,7 @@ void TRowPredictor::Measure(const QFont& font, bool designMetrics)
 {
     enabled_ = false;
     chunks_.clear();
+    slots_.clear();
     font_ = font;
     kind_.fill(kUnknown);
     overhang_.fill(0);
@@ -379,13 +380,47 @@ const TRowPredictor::Chunk* TRowPredictor::FindChunk(QStringView units, bool lin
 
 const TRowPredictor::Chunk& TRowPredictor::Kept(QStringView units, bool lineStart, Context context) const
 {
-    key_.assign(1, Key(lineStart, context));
-    key_.append(reinterpret_cast<const char16_t*>(units.utf16()), static_cast<std::size_t>(units.size()));
-    if (const auto found = chunks_.find(key_); found != chunks_.end())
-        return found->second;
-    if (chunks_.size() >= kMaxChunks)
-        chunks_.clear(); // text of ever new runs: measured again as they come
-    return chunks_.emplace(key_, MeasureChunk(units, lineStart, context)).first->second;
+    const char16_t tag = Key(lineStart, context);
+    const std::u16string_view unitsView(reinterpret_cast<const char16_t*>(units.utf16()),
+                                        static_cast<std::size_t>(units.size()));
+    std::uint64_t hash = 0xcbf29ce484222325u ^ tag;
+    for (const char16_t c : unitsView)
+        hash = (hash ^ c) * 0x100000001b3u;
+    hash ^= hash >> 32;
+    if (slots_.empty())
+        slots_.resize(1024);
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t at = static_cast<std::size_t>(hash) & mask;
+    for (; slots_[at].entry; at = (at + 1) & mask) {
+        if (slots_[at].hash != hash)
+            continue;
+        const Kept_& kept = chunks_[slots_[at].entry - 1];
+        if (kept.key[0] == tag && std::u16string_view(kept.key).substr(1) == unitsView)
+            return kept.chunk;
+    }
+    if (chunks_.size() >= kMaxChunks) { // text of ever new runs: measured again as they come
+        chunks_.clear();
+        slots_.assign(slots_.size(), Slot{});
+        at = static_cast<std::size_t>(hash) & mask;
+    }
+    std::u16string key(1, tag);
+    key.append(unitsView);
+    chunks_.push_back({std::move(key), MeasureChunk(units, lineStart, context)});
+    slots_[at] = {hash, static_cast<std::uint32_t>(chunks_.size())};
+    if (chunks_.size() * 2 > slots_.size()) { // grown past half: twice the places
+        std::vector<Slot> old(slots_.size() * 2);
+        old.swap(slots_);
+        const std::size_t wider = slots_.size() - 1;
+        for (const Slot& slot : old) {
+            if (!slot.entry)
+                continue;
+            std::size_t to = static_cast<std::size_t>(slot.hash) & wider;
+            while (slots_[to].entry)
+                to = (to + 1) & wider;
+            slots_[to] = slot;
+        }
+    }
+    return chunks_.back().chunk;
 }
 
 TRowPredictor::Chunk TRowPredictor::MeasureChunk(QStringView units, bool lineStart, Context context) const
@@ -444,6 +479,11 @@ TRowPredictor::Chunk TRowPredictor::MeasureChunk(QStringView units, bool lineSta
 
 std::string TRowPredictor::Check() const
 {
+    std::size_t found = 0;
+    for (const Slot& slot : slots_)
+        found += slot.entry != 0;
+    if (found != chunks_.size())
+        return "the table holds " + std::to_string(found) + " places of " + std::to_string(chunks_.size()) + " chunks";
     for (const auto& [key, chunk] : chunks_) {
         const QStringView units(key.data() + 1, static_cast<qsizetype>(key.size() - 1));
         const Chunk again = MeasureChunk(units, chunk.lineStart, chunk.measuredIn);

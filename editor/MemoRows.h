@@ -20,8 +20,8 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 class TRowPredictor {
@@ -125,7 +125,17 @@ private:
     std::int64_t fontOverhang_ = 0;
 
     QFont font_;
-    // By where it stands, the context's script and the chunk's units.
-    mutable std::unordered_map<std::u16string, Chunk> chunks_;
-    mutable std::u16string key_;
+    // The chunks kept, each under its key: where it stands and the context's script in
+    // one unit, then its units. Found through an open table of their places (a power of
+    // two long, at most half full), looked at on every run of every line.
+    struct Kept_ {
+        std::u16string key;
+        Chunk chunk;
+    };
+    struct Slot {
+        std::uint64_t hash = 0;
+        std::uint32_t entry = 0; // one past its place in chunks_; 0: free
+    };
+    mutable std::deque<Kept_> chunks_; // a deque: what Kept returned stays where it is
+    mutable std::vector<Slot> slots_;
 };
