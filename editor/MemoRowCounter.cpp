@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <string>
+#include <thread>
 
 using ardelka::LineNo;
 using ardelka::RowIndex;
@@ -17,18 +18,16 @@ namespace {
 // Ends a row inside a line, with word wrap on or off.
 constexpr QChar kLineSeparator(0x2028);
 
-// Calls f(line, text) for count lines from first, the text without its break, in order.
-// A line lying in one piece of the store is seen in place; one spread over pieces is
-// gathered first.
-template <class F>
-void ForEachLine(const TextStore& text, LineNo first, LineNo count, F&& f)
+// Calls f(line, text) for count lines from first, the text without its break, in order,
+// forEachPiece(g) giving g the pieces of text from the first line's start on. A line
+// lying in one piece is seen in place; one spread over pieces is gathered first.
+template <class Pieces, class F>
+void ForEachLineIn(Pieces&& forEachPiece, LineNo first, LineNo count, F&& f)
 {
-    const TextPos from = text.LineStart(first);
-    const TextPos to = text.LineStart(first + count);
     std::u16string gathered;
     LineNo line = first;
     bool afterCr = false;
-    text.ForEachPiece(from, to - from, [&](std::u16string_view piece) {
+    forEachPiece([&](std::u16string_view piece) {
         std::size_t start = 0;
         if (afterCr && !piece.empty() && piece[0] == u'\n')
             start = 1;
@@ -54,6 +53,14 @@ void ForEachLine(const TextStore& text, LineNo first, LineNo count, F&& f)
     });
     if (line < first + count)
         f(line, QStringView(gathered.data(), static_cast<qsizetype>(gathered.size())));
+}
+
+template <class F>
+void ForEachLine(const TextStore& text, LineNo first, LineNo count, F&& f)
+{
+    const TextPos from = text.LineStart(first);
+    const TextPos to = text.LineStart(first + count);
+    ForEachLineIn([&](auto&& g) { text.ForEachPiece(from, to - from, g); }, first, count, f);
 }
 
 } // namespace
@@ -104,12 +111,21 @@ int TMemoRowCounter::RowsOf(QStringView line) const
     if (!setting_.wrap)
         return 1 + static_cast<int>(line.count(kLineSeparator));
     Measure();
-    const int rows = predictor_.Rows(line, setting_.width);
+    if (const int rows = Counted(predictor_, bounds_, line))
+        return rows;
+    return LayOut(line, nullptr);
+}
+
+int TMemoRowCounter::Counted(const TRowPredictor& predictor, const TAdvanceBounds& bounds, QStringView line) const
+{
+    if (line.isEmpty())
+        return 1;
+    if (line.size() > kLongLine)
+        return 0;
+    const int rows = predictor.Rows(line, setting_.width);
     if (rows >= 0)
         return rows;
-    if (bounds_.FitsOneRow(line, setting_.width))
-        return 1;
-    return LayOut(line, nullptr);
+    return bounds.FitsOneRow(line, setting_.width) ? 1 : 0;
 }
 
 template <class Fetch, class Stop>
@@ -264,10 +280,48 @@ void TMemoRowCounter::CountAll(const TextStore& text, RowIndex& rows) const
 {
     // Filled in order as the lines come, so that millions of lines are not written twice.
     std::vector<RowIndex::Rows> counts;
+    const LineNo lines = text.LineCount();
     // One more than the lines: the index appends its total in place, never moving them.
-    counts.reserve(static_cast<std::size_t>(text.LineCount()) + 1);
-    ForEachLine(text, 0, text.LineCount(),
-                [&](LineNo, QStringView units) { counts.push_back(static_cast<RowIndex::Rows>(RowsOf(units))); });
+    counts.reserve(static_cast<std::size_t>(lines) + 1);
+    auto count = [&](LineNo, QStringView units) { counts.push_back(static_cast<RowIndex::Rows>(RowsOf(units))); };
+    if (lines < kTwoCoreLines || !setting_.wrap) {
+        ForEachLine(text, 0, lines, count);
+        rows.Assign(std::move(counts));
+        return;
+    }
+    // The second half is counted on a thread of its own, by its own copies of the
+    // predictor and the bounds (fonts and layouts may be used off the window thread,
+    // each by one thread), over the pieces of the store gathered here: the store is read
+    // on this thread alone. A line they cannot tell is left for this thread to lay out
+    // (a layout here may be for a widget's resolution).
+    Measure();
+    const LineNo half = lines / 2;
+    const TextPos halfStart = text.LineStart(half);
+    std::vector<std::u16string_view> pieces;
+    text.ForEachPiece(halfStart, text.Length() - halfStart, [&](std::u16string_view piece) { pieces.push_back(piece); });
+    std::vector<RowIndex::Rows> second;
+    second.reserve(static_cast<std::size_t>(lines - half));
+    std::thread worker([&, predictor = predictor_, bounds = bounds_] {
+        ForEachLineIn(
+            [&](auto&& g) {
+                for (const std::u16string_view piece : pieces)
+                    g(piece);
+            },
+            half, lines - half,
+            [&](LineNo, QStringView units) {
+                second.push_back(static_cast<RowIndex::Rows>(Counted(predictor, bounds, units)));
+            });
+    });
+    ForEachLine(text, 0, half, count);
+    worker.join();
+    for (std::size_t i = 0; i < second.size(); ++i) {
+        if (second[i] == 0) {
+            const LineNo line = half + static_cast<LineNo>(i);
+            const std::u16string units = text.Range(text.LineStart(line), text.LineEnd(line) - text.LineStart(line));
+            second[i] = static_cast<RowIndex::Rows>(RowsOf(QStringView(units.data(), static_cast<qsizetype>(units.size()))));
+        }
+    }
+    counts.insert(counts.end(), second.begin(), second.end());
     rows.Assign(std::move(counts));
 }
 

@@ -56,6 +56,9 @@ public:
     // start, so that no layout ever takes a whole long line.
     static constexpr qsizetype kLongLine = qsizetype{1} << 14;
 
+    // From this many lines on, CountAll counts the second half on another core.
+    static constexpr ardelka::LineNo kTwoCoreLines = ardelka::LineNo{1} << 16;
+
     // Every line of text counted into rows, in one pass.
     void CountAll(const ardelka::TextStore& text, ardelka::RowIndex& rows) const;
     // After a change of text, which rows counted before it.
@@ -66,6 +69,9 @@ public:
     std::string Check(const ardelka::TextStore& text, const ardelka::RowIndex& rows) const;
 
 private:
+    // Rows of a line told without a layout by the predictor or the bounds given; 0 when
+    // only a layout can tell (a line longer than a chunk among them).
+    int Counted(const TRowPredictor& predictor, const TAdvanceBounds& bounds, QStringView line) const;
     // Qt's layout of one line, as the editor makes it; its rows' starts into starts
     // when given.
     int LayOut(QStringView line, std::vector<qsizetype>* starts) const;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontInfo>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -119,6 +120,36 @@ TEST(MemoRowCounterTest, RowsAndRowStartsOfEveryLineAreQtsOwn)
             }
             EXPECT_GT(wrapped, 20);
         }
+    }
+}
+
+// A text long enough to be counted on two cores gets the rows each line has alone,
+// the halves meeting at the right line, whether the store holds it in one piece or many.
+TEST(MemoRowCounterTest, TwoCoresCountEveryLineAsOne)
+{
+    std::mt19937 random(4242);
+    std::u16string source;
+    for (LineNo lines = 0; lines < TMemoRowCounter::kTwoCoreLines + 1000; lines += 500)
+        source += ardelka::tests::RandomEditorText(500, random) + u"\r\n";
+    TextStore text;
+    text.TakeOver(std::u16string(source));
+    ASSERT_GT(text.LineCount(), TMemoRowCounter::kTwoCoreLines);
+    std::mt19937 edits(9);
+    for (int i = 0; i < 200; ++i) { // pieces everywhere, and lines across them
+        const TextPos at = text.Snap(static_cast<TextPos>(edits() % text.Length()));
+        text.Replace(at, 0, ardelka::tests::RandomEditorText(1 + static_cast<int>(edits() % 3), edits));
+    }
+    for (const FontCase& f : Fonts()) {
+        if (!QFontInfo(f.font).fixedPitch())
+            continue; // every line laid out on this thread: nothing for the other core
+        SCOPED_TRACE(f.name);
+        TMemoRowCounter counter;
+        counter.SetUp({f.font, 333.5, 80, true}, nullptr);
+        RowIndex rows;
+        counter.CountAll(text, rows);
+        ASSERT_EQ(rows.LineCount(), text.LineCount());
+        for (LineNo line = 0; line < text.LineCount(); ++line)
+            ASSERT_EQ(rows.RowsOf(line), counter.RowsOf(View(LineText(text, line)))) << "line " << line;
     }
 }
 
