@@ -280,13 +280,20 @@ void TMemoRowCounter::CountAll(const TextStore& text, RowIndex& rows) const
 {
     // Filled in order as the lines come, so that millions of lines are not written twice.
     std::vector<RowIndex::Rows> counts;
-    const LineNo lines = text.LineCount();
     // One more than the lines: the index appends its total in place, never moving them.
-    counts.reserve(static_cast<std::size_t>(lines) + 1);
-    auto count = [&](LineNo, QStringView units) { counts.push_back(static_cast<RowIndex::Rows>(RowsOf(units))); };
-    if (lines < kTwoCoreLines || !setting_.wrap) {
-        ForEachLine(text, 0, lines, count);
-        rows.Assign(std::move(counts));
+    counts.reserve(static_cast<std::size_t>(text.LineCount()) + 1);
+    CountLines(text, 0, text.LineCount(), counts);
+    rows.Assign(std::move(counts));
+}
+
+void TMemoRowCounter::CountLines(const TextStore& text, LineNo first, LineNo count,
+                                 std::vector<RowIndex::Rows>& counts) const
+{
+    auto countLine = [&](LineNo, QStringView units) {
+        counts.push_back(static_cast<RowIndex::Rows>(RowsOf(units)));
+    };
+    if (count < kTwoCoreLines || !setting_.wrap) {
+        ForEachLine(text, first, count, countLine);
         return;
     }
     // The second half is counted on a thread of its own, by its own copies of the
@@ -295,24 +302,26 @@ void TMemoRowCounter::CountAll(const TextStore& text, RowIndex& rows) const
     // on this thread alone. A line they cannot tell is left for this thread to lay out
     // (a layout here may be for a widget's resolution).
     Measure();
-    const LineNo half = lines / 2;
+    const LineNo half = first + count / 2;
+    const LineNo end = first + count;
     const TextPos halfStart = text.LineStart(half);
     std::vector<std::u16string_view> pieces;
-    text.ForEachPiece(halfStart, text.Length() - halfStart, [&](std::u16string_view piece) { pieces.push_back(piece); });
+    text.ForEachPiece(halfStart, text.LineStart(end) - halfStart,
+                      [&](std::u16string_view piece) { pieces.push_back(piece); });
     std::vector<RowIndex::Rows> second;
-    second.reserve(static_cast<std::size_t>(lines - half));
+    second.reserve(static_cast<std::size_t>(end - half));
     std::thread worker([&, predictor = predictor_, bounds = bounds_] {
         ForEachLineIn(
             [&](auto&& g) {
                 for (const std::u16string_view piece : pieces)
                     g(piece);
             },
-            half, lines - half,
+            half, end - half,
             [&](LineNo, QStringView units) {
                 second.push_back(static_cast<RowIndex::Rows>(Counted(predictor, bounds, units)));
             });
     });
-    ForEachLine(text, 0, half, count);
+    ForEachLine(text, first, half - first, countLine);
     worker.join();
     for (std::size_t i = 0; i < second.size(); ++i) {
         if (second[i] == 0) {
@@ -322,7 +331,6 @@ void TMemoRowCounter::CountAll(const TextStore& text, RowIndex& rows) const
         }
     }
     counts.insert(counts.end(), second.begin(), second.end());
-    rows.Assign(std::move(counts));
 }
 
 void TMemoRowCounter::Recount(const TextStore& text, RowIndex& rows, const TextChange& change) const
@@ -335,7 +343,15 @@ void TMemoRowCounter::Recount(const TextStore& text, RowIndex& rows, const TextC
         rows.RemoveLines(first + inserted, removed - inserted);
     else if (inserted > removed)
         rows.InsertLines(first + removed, inserted - removed, 1);
-    ForEachLine(text, first, inserted, [&](LineNo line, QStringView units) { rows.SetRows(line, RowsOf(units)); });
+    if (inserted < kTwoCoreLines) {
+        ForEachLine(text, first, inserted, [&](LineNo line, QStringView units) { rows.SetRows(line, RowsOf(units)); });
+        return;
+    }
+    std::vector<RowIndex::Rows> counts; // a paste of a big text: on both cores
+    counts.reserve(static_cast<std::size_t>(inserted));
+    CountLines(text, first, inserted, counts);
+    for (LineNo i = 0; i < inserted; ++i)
+        rows.SetRows(first + i, counts[static_cast<std::size_t>(i)]);
 }
 
 std::string TMemoRowCounter::Check(const TextStore& text, const RowIndex& rows) const

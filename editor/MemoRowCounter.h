@@ -56,7 +56,7 @@ public:
     // start, so that no layout ever takes a whole long line.
     static constexpr qsizetype kLongLine = qsizetype{1} << 14;
 
-    // From this many lines on, CountAll counts the second half on another core.
+    // From this many lines on, CountAll and Recount count the second half on another core.
     static constexpr ardelka::LineNo kTwoCoreLines = ardelka::LineNo{1} << 16;
 
     // Every line of text counted into rows, in one pass.
@@ -69,6 +69,9 @@ public:
     std::string Check(const ardelka::TextStore& text, const ardelka::RowIndex& rows) const;
 
 private:
+    // Appends to counts the rows of count lines from first; a big count on two cores.
+    void CountLines(const ardelka::TextStore& text, ardelka::LineNo first, ardelka::LineNo count,
+                    std::vector<ardelka::RowIndex::Rows>& counts) const;
     // Rows of a line told without a layout by the predictor or the bounds given; 0 when
     // only a layout can tell (a line longer than a chunk among them).
     int Counted(const TRowPredictor& predictor, const TAdvanceBounds& bounds, QStringView line) const;

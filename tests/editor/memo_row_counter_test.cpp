@@ -124,7 +124,8 @@ TEST(MemoRowCounterTest, RowsAndRowStartsOfEveryLineAreQtsOwn)
 }
 
 // A text long enough to be counted on two cores gets the rows each line has alone,
-// the halves meeting at the right line, whether the store holds it in one piece or many.
+// the halves meeting at the right line, whether the store holds it in one piece or many,
+// and so does a paste of one.
 TEST(MemoRowCounterTest, TwoCoresCountEveryLineAsOne)
 {
     std::mt19937 random(4242);
@@ -151,6 +152,17 @@ TEST(MemoRowCounterTest, TwoCoresCountEveryLineAsOne)
         for (LineNo line = 0; line < text.LineCount(); ++line)
             ASSERT_EQ(rows.RowsOf(line), counter.RowsOf(View(LineText(text, line)))) << "line " << line;
     }
+    // A paste of as many lines again, inside a line, is recounted the same way.
+    TMemoRowCounter counter;
+    counter.SetUp({QFont(QStringLiteral("DejaVu Sans Mono"), 10), 250, 80, true}, nullptr);
+    RowIndex rows;
+    counter.CountAll(text, rows);
+    const ardelka::TextChange change = text.Replace(text.LineStart(1234) + 3, 0, source);
+    ASSERT_GT(change.LinesAfter(), TMemoRowCounter::kTwoCoreLines);
+    counter.Recount(text, rows, change);
+    ASSERT_EQ(rows.LineCount(), text.LineCount());
+    for (LineNo line = 0; line < text.LineCount(); ++line)
+        ASSERT_EQ(rows.RowsOf(line), counter.RowsOf(View(LineText(text, line)))) << "line " << line;
 }
 
 TEST(MemoRowCounterTest, WrapOffIsOneRowALineBreakingOnlyAtLineSeparators)
