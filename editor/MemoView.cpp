@@ -197,7 +197,12 @@ void TMemoView::Edit(TextPos from, TextPos to, std::u16string_view text, std::op
     const ardelka::TextChange change = text_.Replace(from, to - from, text);
     if (undo) { // the store's own breaks, so that an undo restores them exactly
         undo_.SetBudget(UndoBudget());
-        undo_.Record(change, removedText, text_.Range(change.pos, change.inserted), *undo);
+        // Every break the store mends grows the text, so a text kept to its length went
+        // in unchanged: no copy of a big paste read back.
+        if (change.inserted == static_cast<TextPos>(text.size()))
+            undo_.Record(change, removedText, text, *undo);
+        else
+            undo_.Record(change, removedText, text_.Range(change.pos, change.inserted), *undo);
     }
     lines_.Edited(rows_, change);
     anchor_ = caret_ = change.End();

@@ -283,6 +283,21 @@ TYPED_TEST(EditorTest, ReplaceSelWithAndWithoutUndo)
     EXPECT_FALSE(memo.CanUndo());
 }
 
+// An undo takes back exactly what a paste over a selection put in, its breaks mended or not.
+TYPED_TEST(EditorTest, UndoOfAPasteRestoresTheTextWhateverItsBreaks)
+{
+    auto& memo = this->memo;
+    for (const std::u16string_view pasted : {u"X\r\nY", u"X\nY\rZ", u"\r", u"\n\r\n", u"plain"}) {
+        SCOPED_TRACE(QString::fromStdU16String(std::u16string(pasted)).toStdString());
+        memo.SetLinesText(u"ab\r\ncd");
+        memo.SetSel(1, 4);
+        memo.ReplaceSel(std::u16string(pasted), true);
+        ASSERT_TRUE(memo.CanUndo());
+        memo.Undo();
+        EXPECT_EQ(memo.Text(), u"ab\r\ncd");
+    }
+}
+
 // The undo history groups edits as the editor always has: consecutive typing is one
 // step, every other edit a step of its own; each undo is a change and leaves the
 // modified flag set.
