@@ -13,8 +13,9 @@
 //   bench_window reference MB       the same text through a plain QPlainTextEdit::setPlainText
 //                                   (what the editor was built on before it had its own view)
 //   bench_window save MB            Save of that document
-//   bench_window keys MB            status refresh after a key release and one typed
-//                                   character at the end of the document, wrap on and off
+//   bench_window keys MB [KIND]     status refresh after a key release and one typed
+//                                   character at the end of the document, wrap on and off,
+//                                   in the text of an open of that KIND
 //   bench_window find MB            Find Next from the start to a word near the end, and
 //                                   up from the end to one near the start, either case setting
 //   bench_window replaceall MB      Replace All of a word that occurs 100,000 times
@@ -299,10 +300,12 @@ int Save(int megabytes)
     return 0;
 }
 
-int Keys(int megabytes)
+int Keys(int megabytes, const std::string& kind)
 {
     QTemporaryDir dir;
-    const QString path = WriteCorpus(dir, megabytes);
+    const QString path = dir.filePath(QStringLiteral("keys.txt"));
+    const std::string text = OpenText(kind, megabytes);
+    std::ofstream(path.toStdString(), std::ios::binary).write(text.data(), static_cast<std::streamsize>(text.size()));
     Window window;
     window.Open(path);
     TMemo* memo = window.form->Memo1;
@@ -592,7 +595,7 @@ int main(int argc, char** argv)
     if (mode == "save")
         return Save(megabytes);
     if (mode == "keys")
-        return Keys(megabytes);
+        return Keys(megabytes, argc > 3 ? argv[3] : "");
     if (mode == "find")
         return Find(megabytes);
     if (mode == "replaceall")
