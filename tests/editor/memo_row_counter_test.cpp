@@ -16,6 +16,7 @@
 
 #include "LineLayout.h"
 #include "MemoRowCounter.h"
+#include "QtRowStarts.h"
 #include "RandomText.h"
 #include "ReferenceMemo.h"
 
@@ -26,28 +27,13 @@ using ardelka::RowIndex;
 using ardelka::RowNo;
 using ardelka::TextPos;
 using ardelka::TextStore;
+using ardelka::tests::QtRowStarts;
 
 QStringView View(const std::u16string& s) { return QStringView(s.data(), static_cast<qsizetype>(s.size())); }
 
 std::u16string LineText(const TextStore& text, LineNo line)
 {
     return text.Range(text.LineStart(line), text.LineEnd(line) - text.LineStart(line));
-}
-
-// Row starts of a line from a layout made here, with the options given.
-std::vector<qsizetype> QtRowStarts(const std::u16string& line, const QFont& font, const QTextOption& option,
-                                   qreal width)
-{
-    QTextLayout layout(View(line).toString(), font);
-    layout.setTextOption(option);
-    std::vector<qsizetype> starts;
-    layout.beginLayout();
-    for (QTextLine row = layout.createLine(); row.isValid(); row = layout.createLine()) {
-        row.setLineWidth(width);
-        starts.push_back(row.textStart());
-    }
-    layout.endLayout();
-    return starts;
 }
 
 // LineFromChar and LineIndex as the view answers them, from the counter and the index.
@@ -113,7 +99,7 @@ TEST(MemoRowCounterTest, RowsAndRowStartsOfEveryLineAreQtsOwn)
                 const std::u16string units = LineText(text, line);
                 std::vector<qsizetype> starts;
                 counter.RowStartsOf(View(units), starts);
-                ASSERT_EQ(starts, QtRowStarts(units, f.font, EditorTextOption(80, true), width))
+                ASSERT_EQ(starts, QtRowStarts(View(units), f.font, width))
                     << "line " << line << ": " << View(units).toString().toStdString();
                 ASSERT_EQ(rows.RowsOf(line), static_cast<RowNo>(starts.size())) << "line " << line;
                 wrapped += starts.size() > 1;
@@ -244,7 +230,7 @@ TEST(MemoRowCounterTest, LongLineRowsAreQtsLayoutOfTheWholeLine)
                 TMemoRowCounter counter;
                 counter.SetUp({f.font, width, 80, true}, nullptr);
                 const std::vector<qsizetype> expected =
-                    QtRowStarts(line, f.font, EditorTextOption(80, true), width);
+                    QtRowStarts(View(line), f.font, width);
                 std::vector<qsizetype> starts;
                 counter.RowStartsOf(View(line), starts);
                 ASSERT_EQ(starts, expected);
@@ -287,7 +273,7 @@ TEST(MemoRowCounterTest, EditsInsideALongLineUpdateItsRowStarts)
             const ardelka::TextChange change = text.Replace(at, removed, inserted);
             ASSERT_EQ(text.LineCount(), 3) << "step " << step;
             counter.UpdateRowStarts(text, change, starts);
-            ASSERT_EQ(starts, QtRowStarts(LineText(text, 1), font, EditorTextOption(80, true), width))
+            ASSERT_EQ(starts, QtRowStarts(View(LineText(text, 1)), font, width))
                 << "step " << step << ": " << removed << " units at " << at - lineStart << " made "
                 << change.inserted;
         }

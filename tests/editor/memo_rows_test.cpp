@@ -13,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "MemoRowCounter.h"
 #include "MemoRows.h"
+#include "QtRowStarts.h"
 #include "ReferenceMemo.h"
 
 namespace {
@@ -250,23 +252,6 @@ std::u16string ScriptLine(Mix mix, std::mt19937& random)
     return line;
 }
 
-std::vector<qsizetype> QtRowStarts(const QString& line, const QFont& font, qreal width)
-{
-    QTextLayout layout(line, font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    option.setTabStopDistance(80);
-    layout.setTextOption(option);
-    std::vector<qsizetype> starts;
-    layout.beginLayout();
-    for (QTextLine row = layout.createLine(); row.isValid(); row = layout.createLine()) {
-        row.setLineWidth(width);
-        starts.push_back(row.textStart());
-    }
-    layout.endLayout();
-    return starts;
-}
-
 // Emoji, decomposed accents, Chinese and Arabic are measured once a run and then
 // counted: rows still Qt's own, and almost none left to a layout.
 TEST(MemoRowsTest, RowsOfEveryScriptAreQtsOwn)
@@ -301,7 +286,7 @@ TEST(MemoRowsTest, RowsOfEveryScriptAreQtsOwn)
                     if (predictor.RowStarts(line, width, starts) < 0)
                         continue;
                     ++predicted;
-                    const std::vector<qsizetype> expected = QtRowStarts(line, font, width);
+                    const std::vector<qsizetype> expected = ardelka::tests::QtRowStarts(line, font, width);
                     ASSERT_EQ(starts, expected) << line.toStdString();
                     ASSERT_EQ(predictor.Rows(line, width), static_cast<int>(expected.size()));
                     wrapped += expected.size() > 1;
@@ -314,6 +299,14 @@ TEST(MemoRowsTest, RowsOfEveryScriptAreQtsOwn)
             }
             EXPECT_GT(predictor.ChunksKept(), 10u);
             EXPECT_EQ(predictor.Check(), "");
+            // Without wrap, one row a line whatever its script.
+            TMemoRowCounter counter;
+            counter.SetUp({font, 180, 80, false}, nullptr);
+            for (const QString& line : lines) {
+                std::vector<qsizetype> starts;
+                counter.RowStartsOf(line, starts);
+                ASSERT_EQ(starts, ardelka::tests::QtRowStarts(line, font, 180, false)) << line.toStdString();
+            }
         }
     }
 }
