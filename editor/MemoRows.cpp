@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 namespace {
 
@@ -25,6 +26,8 @@ bool Unmodelled(char32_t u)
         return true;
     if ((u >= 0xFE00 && u <= 0xFE0F) || (u >= 0xE0100 && u <= 0xE01EF))
         return true; // a variation selector's glyph of its own breaks the sums of a cluster
+    if (u >= 0x1F1E6 && u <= 0x1F1FF)
+        return true; // flags pair regional indicators by counting from far before
     switch (QChar::category(u)) {
     case QChar::Other_Control:
     case QChar::Other_Surrogate:
@@ -79,12 +82,13 @@ bool ForEachCodePoint(QStringView text, F&& f)
 
 // Where the layout may break inside a run between blanks, from the left: the places
 // Qt's line breaking gives it after a blank, or at the start of the line (which it
-// treats otherwise: "3.14" may break after the point there, and not after a blank).
+// treats otherwise: "3.14" may break after the point there, and not after a blank), and
+// with what follows it given.
 class TBreaks {
 public:
-    TBreaks(QStringView units, bool lineStart)
-        : text_(lineStart ? units.toString() : QStringLiteral(" ").append(units)), skip_(lineStart ? 0 : 1),
-          finder_(QTextBoundaryFinder::Line, text_)
+    TBreaks(QStringView units, bool lineStart, QStringView before = u" ", QStringView after = {})
+        : text_((lineStart ? QString() : before.toString()).append(units).append(after)),
+          skip_(lineStart ? 0 : before.size()), end_(skip_ + units.size()), finder_(QTextBoundaryFinder::Line, text_)
     {
         finder_.setPosition(skip_);
     }
@@ -92,12 +96,13 @@ public:
     qsizetype Next()
     {
         const qsizetype next = finder_.toNextBoundary();
-        return (next < 0 ? text_.size() : next) - skip_;
+        return (next < 0 || next > end_ ? end_ : next) - skip_;
     }
 
 private:
     QString text_;
     qsizetype skip_;
+    qsizetype end_;
     QTextBoundaryFinder finder_;
 };
 
@@ -144,6 +149,7 @@ void TRowPredictor::Measure(const QFont& font, bool designMetrics)
     enabled_ = false;
     chunks_.clear();
     slots_.clear();
+    plainIn_.fill(0);
     font_ = font;
     kind_.fill(kUnknown);
     overhang_.fill(0);
@@ -255,6 +261,20 @@ int TRowPredictor::Scan(QStringView text, qreal available, std::vector<qsizetype
     };
 
     Context context;
+    // A blank takes the font of the glyph before it: the plain one after a counted word.
+    std::int64_t blankWidth = blank_;
+    // Both directions in one line are left to the layout: its runs of each direction
+    // are laid out apart, in ways the parts measured alone do not show.
+    bool left = false;
+    bool right = false;
+    auto enter = [&](const Chunk& chunk) {
+        if (chunk.after.script != QChar::Script_Common)
+            context = chunk.after;
+        blankWidth = chunk.blankAfter;
+        left = left || chunk.left;
+        right = right || chunk.right;
+        return !(left && right);
+    };
     // Puts the parts of a chunk on the rows.
     auto placeChunk = [&](std::int64_t blanks, const char16_t* from, const char16_t* to) {
         const QStringView units(from, to);
@@ -271,13 +291,18 @@ int TRowPredictor::Scan(QStringView text, qreal available, std::vector<qsizetype
                 blanks = 0;
                 at = (from - begin) + part.end;
             }
-            if (chunk->after.script != QChar::Script_Common)
-                context = chunk->after;
-            return true;
+            return enter(*chunk);
         }
         // A long run without blanks, or one of Chinese or Japanese, which break between
-        // almost any two characters: its parts are kept, not the run.
-        TBreaks breaks(units, lineStart);
+        // almost any two characters: its parts are kept, not the run. One that opens with
+        // a digit or a point may break where the text before it says.
+        if (!lineStart && (QChar(*from).isDigit() || IsWordPunctuation(*from) || *from == u'/'))
+            return false;
+        // Asked with the text around it, which the places may hang on.
+        const char16_t* around = std::max(begin, from - 8);
+        if (around != begin && QChar::isLowSurrogate(*around))
+            --around;
+        TBreaks breaks(units, lineStart, QStringView(around, from), to == end ? QStringView() : QStringView(u" "));
         for (qsizetype start = 0; start < units.size();) {
             const qsizetype stop = breaks.Next();
             const Chunk* chunk =
@@ -285,8 +310,8 @@ int TRowPredictor::Scan(QStringView text, qreal available, std::vector<qsizetype
             if (!chunk || chunk->parts.size() != 1 ||
                 !place(blanks, chunk->parts[0].advance, chunk->parts[0].overhang, true, (from - begin) + start))
                 return false;
-            if (chunk->after.script != QChar::Script_Common)
-                context = chunk->after;
+            if (!enter(*chunk))
+                return false;
             blanks = 0;
             start = stop;
         }
@@ -297,7 +322,7 @@ int TRowPredictor::Scan(QStringView text, qreal available, std::vector<qsizetype
         const char16_t* const blanksStart = p;
         while (p != end && *p == u' ')
             ++p;
-        const std::int64_t blanks = (p - blanksStart) * static_cast<std::int64_t>(blank_);
+        const std::int64_t blanks = (p - blanksStart) * blankWidth;
         if (blanks > fits)
             return -1; // blanks wider than the row end it where they are
         if (p == end)
@@ -332,8 +357,13 @@ int TRowPredictor::Scan(QStringView text, qreal available, std::vector<qsizetype
         if (!place(blanks, (p - wordStart) * static_cast<std::int64_t>(advance_), overhang_[p[-1]], false,
                    wordStart - begin))
             return -1;
-        if (kinds & kLetter)
+        if (kinds & kLetter) {
             context = {QChar::Script_Latin, p[-1]};
+            left = true;
+            if (right)
+                return -1;
+        }
+        blankWidth = blank_;
     }
     // The last row is measured with the ink of its last character; wider than the
     // row, it would be broken inside a word.
@@ -362,6 +392,18 @@ TRowPredictor::Context TRowPredictor::FirstScript(QStringView text) const
     return found;
 }
 
+bool TRowPredictor::PlainIn(Context context) const
+{
+    std::int8_t& plain = plainIn_[static_cast<std::size_t>(context.script)];
+    if (plain == 0) {
+        const QString before = QString::fromUcs4(&context.ch, 1);
+        const std::int32_t added = LayOutOneRow(before + QStringLiteral("0."), font_).advance -
+            LayOutOneRow(before, font_).advance;
+        plain = added == 2 * advance_ ? 1 : -1;
+    }
+    return plain > 0;
+}
+
 const TRowPredictor::Chunk* TRowPredictor::FindChunk(QStringView units, bool lineStart, Context context,
                                                      QStringView rest) const
 {
@@ -370,10 +412,14 @@ const TRowPredictor::Chunk* TRowPredictor::FindChunk(QStringView units, bool lin
         return nullptr;
     if (!plain.needsContext)
         return &plain;
+    if (!plain.foreignBeforeScript)
+        return &plain; // what it holds before its script is drawn in the font whatever the script
     if (context.script == QChar::Script_Common)
         context = FirstScript(rest);
     if (context.script == QChar::Script_Common)
         return &plain; // no script anywhere in the line: as measured alone
+    if (!PlainIn(context))
+        return nullptr;
     const Chunk& within = Kept(units, lineStart, context);
     return within.known ? &within : nullptr;
 }
@@ -433,26 +479,38 @@ TRowPredictor::Chunk TRowPredictor::MeasureChunk(QStringView units, bool lineSta
     bool left = false;
     bool right = false;
     bool modelled = true;
+    bool first = true;
     const bool wellFormed = ForEachCodePoint(units, [&](char32_t u) {
-        if (Unmodelled(u)) {
+        // A mark or joiner at the start belongs to the blank before it, in the layout's clusters.
+        if (Unmodelled(u) || (first && (IsMark(u) || u == 0x200D))) {
             modelled = false;
             return false;
         }
+        first = false;
         const QChar::Direction direction = QChar::direction(u);
         left = left || direction == QChar::DirL;
         right = right || direction == QChar::DirR || direction == QChar::DirAL;
         const QChar::Script script = QChar::script(u);
         if (script > QChar::Script_Common) {
+            // A script whose text the layout draws wholly in another font takes the
+            // blanks, digits and punctuation around it along: only a layout can tell.
+            if (!PlainIn({script, u})) {
+                modelled = false;
+                return false;
+            }
             scriptSeen = true;
             if (!IsMark(u))
                 chunk.after = {script, u};
-        } else if (!scriptSeen && !metrics.inFontUcs4(u)) {
+        } else if (!scriptSeen) {
             chunk.needsContext = true;
+            chunk.foreignBeforeScript = chunk.foreignBeforeScript || !metrics.inFontUcs4(u);
         }
         return true;
     });
     if (!wellFormed || !modelled || (left && right))
         return chunk;
+    chunk.left = left;
+    chunk.right = right;
 
     // Measured after a character of the context and a blank, so that the font falls back
     // as it does in the line; each part as the advance the text gains with it.
@@ -464,15 +522,37 @@ TRowPredictor::Chunk TRowPredictor::MeasureChunk(QStringView units, bool lineSta
     const qsizetype prefix = measured.size();
     std::int32_t before = prefix ? LayOutOneRow(measured, font_).advance : 0;
     measured.append(units);
-    TBreaks breaks(units, lineStart);
-    for (qsizetype start = 0; start < units.size();) {
-        const qsizetype stop = breaks.Next();
+    // Where it may break must not hang on what came before the blank (a number before
+    // ".5" keeps it whole) or on whether a blank or the line's end follows (quotation
+    // marks): asked after a letter, a digit, brackets, an ideograph, a full stop and a
+    // hyphen, and before a blank and the end, it must agree.
+    std::vector<qsizetype> stops;
+    for (TBreaks breaks(units, lineStart); stops.empty() || stops.back() < units.size();)
+        stops.push_back(breaks.Next());
+    static const QStringView kBefore[] = {u" ", u"a ", u"0 ", u") ", u"\u4E2D ", u"\u3002 ", u"( ", u"- "};
+    for (const QStringView before : lineStart ? std::span(kBefore, 1) : std::span(kBefore)) {
+        for (const QStringView after : {QStringView(), QStringView(u" ")}) {
+            TBreaks breaks(units, lineStart, before, after);
+            for (const qsizetype stop : stops) {
+                if (breaks.Next() != stop)
+                    return chunk;
+            }
+        }
+    }
+    for (const qsizetype stop : stops) {
         const Laid laid = LayOutOneRow(measured.first(prefix + stop), font_);
         chunk.parts.push_back({static_cast<std::int32_t>(stop), laid.advance - before,
                                std::max(0, laid.natural - laid.advance)});
         before = laid.advance;
-        start = stop;
     }
+    // The blanks after it, measured as they follow it; a blank with ink past its advance
+    // would count where a row ends before it.
+    const Laid one = LayOutOneRow(measured + QChar(u' '), font_);
+    const Laid two = LayOutOneRow(measured + QStringLiteral("  "), font_);
+    chunk.blankAfter = one.advance - before;
+    if (two.advance - one.advance != chunk.blankAfter || one.natural != one.advance || two.natural != two.advance ||
+        chunk.blankAfter <= 0)
+        return chunk;
     chunk.known = true;
     return chunk;
 }
@@ -489,6 +569,7 @@ std::string TRowPredictor::Check() const
         const Chunk again = MeasureChunk(units, chunk.lineStart, chunk.measuredIn);
         if (key[0] != Key(chunk.lineStart, chunk.measuredIn) || again.known != chunk.known ||
             again.needsContext != chunk.needsContext || again.parts != chunk.parts ||
+            again.blankAfter != chunk.blankAfter || again.foreignBeforeScript != chunk.foreignBeforeScript ||
             again.after.script != chunk.after.script)
             return "the chunk \"" + units.toString().toStdString() + "\" was kept other than it measures";
         if (chunk.known && (chunk.parts.empty() || chunk.parts.back().end != units.size()))

@@ -78,10 +78,17 @@ private:
     struct Chunk {
         bool known = false;        // false: only a real layout can place it
         bool lineStart = false;    // it opens its line, where the line breaking differs
-        bool needsContext = false; // a glyph from another font comes before its first script
+        // Characters of no script of their own come before its first script: they take
+        // the context's, and the font with it; one of them the font does not have.
+        bool needsContext = false;
+        bool foreignBeforeScript = false;
+        bool left = false;  // it holds a character written left to right
+        bool right = false; // or right to left
         Context measuredIn;
         Context after; // the context it leaves (Common: the one before it)
         std::vector<Part> parts;
+        // A blank after it: drawn in the font of its last glyph, which may be another's.
+        std::int32_t blankAfter = 0;
     };
     // Chunks longer than this are split where the layout may break, and the parts kept.
     static constexpr qsizetype kShortChunk = 32;
@@ -97,6 +104,9 @@ private:
         return static_cast<char16_t>(context.script | (lineStart ? 0x8000 : 0));
     }
     Context FirstScript(QStringView text) const;
+    // True when digits and punctuation after a character of this script are drawn in the
+    // font's own advance (the layout may take another font for all of a script's text).
+    bool PlainIn(Context context) const;
 
     // What a character is to the rows, one bit each; the shift test in Rows relies on
     // kPunctuation being kDigit one place up.
@@ -138,4 +148,5 @@ private:
     };
     mutable std::deque<Kept_> chunks_; // a deque: what Kept returned stays where it is
     mutable std::vector<Slot> slots_;
+    mutable std::array<std::int8_t, QChar::ScriptCount> plainIn_{}; // 0 not known yet, 1 yes, -1 no
 };

@@ -208,7 +208,7 @@ std::u16string ScriptLine(Mix mix, std::mt19937& random)
     static const char16_t* const czech[] = {u"příliš", u"žluťoučký", u"kůň", u"úpěl", u"ďábelské", u"ódy",
                                             u"editor", u"42,",       u"3.14", u"12:30", u"a",       u"x"};
     static const char16_t* const emoji[] = {u"\U0001F600", u"\U0001F44D\U0001F3FD", u"\U0001F468\u200D\U0001F469\u200D\U0001F467",
-                                            u"\U0001F1E8\U0001F1FF", u"\u2764", u"\U0001F600\U0001F600,"};
+                                            u"\U0001F680", u"\u2764", u"\U0001F600\U0001F600,"};
     static const char16_t* const chineseWords[] = {u"编辑器", u"文件", u"打开", u"保存", u"，", u"。", u"「文本」", u"2026年"};
     static const char16_t* const arabic[] = {u"محرر", u"ملف", u"يفتح", u"بسرعة", u"النص", u"٤٢", u"(سطر)", u"مَرحَبًا"};
     static const char16_t* const other[] = {u"שלום", u"עברית", u"Привет", u"мир", u"Ελλάδα", u"x²", u"ǅemal", u"e\u0301", u"\u2764\uFE0F"};
@@ -291,11 +291,12 @@ TEST(MemoRowsTest, RowsOfEveryScriptAreQtsOwn)
                     ASSERT_EQ(predictor.Rows(line, width), static_cast<int>(expected.size()));
                     wrapped += expected.size() > 1;
                 }
-                EXPECT_GT(wrapped, 10);
+                EXPECT_GT(wrapped, m.mix == Mix::kEvery ? 0 : 10);
                 // A line is laid out only where a decision comes within 1/64 pixel of the
-                // edge or a word is wider than the row; the mix of every kind also holds
-                // what only a layout can place (a variation selector, a run of both directions).
-                EXPECT_GE(predicted, static_cast<int>(lines.size()) * (m.mix == Mix::kEvery ? 7 : 9) / 10);
+                // edge, a word is wider than the row or a number opens a run of Chinese;
+                // the mix of every kind also holds what only a layout can place (a
+                // variation selector, both directions in one line).
+                EXPECT_GE(predicted, static_cast<int>(lines.size()) * (m.mix == Mix::kEvery ? 1 : 5) / 6);
             }
             EXPECT_GT(predictor.ChunksKept(), 10u);
             EXPECT_EQ(predictor.Check(), "");
@@ -308,6 +309,61 @@ TEST(MemoRowsTest, RowsOfEveryScriptAreQtsOwn)
                 ASSERT_EQ(starts, ardelka::tests::QtRowStarts(line, font, 180, false)) << line.toStdString();
             }
         }
+    }
+}
+
+// Clusters drawn at random from every kind the runs meet (letters with any marks,
+// emoji with modifiers, joiners and flags, Chinese, Japanese, Devanagari, Hebrew with
+// points, Arabic with vowels, digits and punctuation of every script; now and then
+// Korean, Thai, a soft hyphen, a tab, a lone surrogate), in runs between blanks: the
+// rows a line is given, where it is given any, are Qt's own.
+TEST(MemoRowsTest, RandomClustersOfEveryKindGetQtsRows)
+{
+    static const char32_t* const clusters[] = {
+        U"a", U"Z", U"\u0301", U"\u030C\u0323", U"\U0001F600", U"\U0001F44D\U0001F3FF",
+        U"\U0001F469\u200D\U0001F4BB", U"\U0001F1E8\U0001F1FF", U"\u2764", U"\u4E2D", U"\u3002", U"\uFF0C",
+        U"\u3042", U"\u30AB", U"\u0915\u094D", U"\u05E9\u05B8", U"\u0645\u064E",
+        U"\u0661", U"7", U".", U",", U"-", U"(", U")", U"\u00AB", U"\u201E", U"\u2014", U"%", U"$",
+        U"\u0436", U"\u03A9", U"\u00B5", U"\u00A0"};
+    // What a run is never measured with: a line holding one is laid out.
+    static const char32_t* const rare[] = {U"\uAC00", U"\u0E01", U"\u200B", U"\u00AD", U"\t", U"\u2764\uFE0F"};
+    std::mt19937 random(31337);
+    auto pick = [&random](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+    std::vector<QString> lines;
+    for (int i = 0; i < 2000; ++i) {
+        QString line;
+        const std::size_t runs = 1 + pick(30);
+        for (std::size_t r = 0; r < runs; ++r) {
+            if (r)
+                line += QString(1 + (pick(5) == 0), QChar(u' '));
+            const std::size_t length = 1 + pick(pick(6) == 0 ? 20 : 5);
+            for (std::size_t c = 0; c < length; ++c) {
+                if (pick(400) == 0)
+                    line += QChar(static_cast<char16_t>(0xD800 + pick(0x800))); // a lone surrogate
+                else if (pick(100) == 0)
+                    line += QString::fromUcs4(rare[pick(std::size(rare))]);
+                else
+                    line += QString::fromUcs4(clusters[pick(std::size(clusters))]);
+            }
+        }
+        lines.push_back(line);
+    }
+    for (const QFont& font : {QFont(QStringLiteral("DejaVu Sans Mono"), 10), QFont(QStringLiteral("DejaVu Sans Mono"), 14)}) {
+        TRowPredictor predictor;
+        predictor.Measure(font, false);
+        int predicted = 0;
+        for (const qreal width : {640.0, 251.5, 97.0}) {
+            SCOPED_TRACE(font.toString().toStdString() + ", width " + std::to_string(width));
+            for (const QString& line : lines) {
+                std::vector<qsizetype> starts;
+                if (predictor.RowStarts(line, width, starts) < 0)
+                    continue;
+                ++predicted;
+                ASSERT_EQ(starts, ardelka::tests::QtRowStarts(line, font, width)) << line.toStdString();
+            }
+        }
+        EXPECT_GT(predicted, 150); // not a pass by leaving every line to the layout
+        EXPECT_EQ(predictor.Check(), "");
     }
 }
 
