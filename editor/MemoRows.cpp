@@ -19,7 +19,8 @@ std::int32_t Fixed(qreal pixels) { return static_cast<std::int32_t>(std::lround(
 // Characters a chunk cannot be measured with: other blanks and tabs end a word where
 // a chunk would not, a soft hyphen adds a hyphen where the row breaks at it, controls
 // and format characters change the layout around them (the joiner of emoji sequences
-// aside), variation selectors are shaped with the character before them, and scripts broken by dictionary or tailored break elsewhere in a line.
+// aside), variation selectors are shaped with the character before them, and scripts
+// broken by dictionary or tailored break elsewhere in a line.
 bool Unmodelled(char32_t u)
 {
     if (QChar::isSpace(u) || u == 0xAD || u == 0xFFFC)
@@ -411,8 +412,6 @@ const TRowPredictor::Chunk* TRowPredictor::FindChunk(QStringView units, bool lin
     if (!plain.known)
         return nullptr;
     if (!plain.needsContext)
-        return &plain;
-    if (!plain.foreignBeforeScript)
         return &plain; // what it holds before its script is drawn in the font whatever the script
     if (context.script == QChar::Script_Common)
         context = FirstScript(rest);
@@ -440,7 +439,7 @@ const TRowPredictor::Chunk& TRowPredictor::Kept(QStringView units, bool lineStar
     for (; slots_[at].entry; at = (at + 1) & mask) {
         if (slots_[at].hash != hash)
             continue;
-        const Kept_& kept = chunks_[slots_[at].entry - 1];
+        const KeptChunk& kept = chunks_[slots_[at].entry - 1];
         if (kept.key[0] == tag && std::u16string_view(kept.key).substr(1) == unitsView)
             return kept.chunk;
     }
@@ -501,9 +500,8 @@ TRowPredictor::Chunk TRowPredictor::MeasureChunk(QStringView units, bool lineSta
             scriptSeen = true;
             if (!IsMark(u))
                 chunk.after = {script, u};
-        } else if (!scriptSeen) {
+        } else if (!scriptSeen && !metrics.inFontUcs4(u)) {
             chunk.needsContext = true;
-            chunk.foreignBeforeScript = chunk.foreignBeforeScript || !metrics.inFontUcs4(u);
         }
         return true;
     });
@@ -569,7 +567,7 @@ std::string TRowPredictor::Check() const
         const Chunk again = MeasureChunk(units, chunk.lineStart, chunk.measuredIn);
         if (key[0] != Key(chunk.lineStart, chunk.measuredIn) || again.known != chunk.known ||
             again.needsContext != chunk.needsContext || again.parts != chunk.parts ||
-            again.blankAfter != chunk.blankAfter || again.foreignBeforeScript != chunk.foreignBeforeScript ||
+            again.blankAfter != chunk.blankAfter ||
             again.after.script != chunk.after.script)
             return "the chunk \"" + units.toString().toStdString() + "\" was kept other than it measures";
         if (chunk.known && (chunk.parts.empty() || chunk.parts.back().end != units.size()))

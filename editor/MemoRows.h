@@ -78,10 +78,9 @@ private:
     struct Chunk {
         bool known = false;        // false: only a real layout can place it
         bool lineStart = false;    // it opens its line, where the line breaking differs
-        // Characters of no script of their own come before its first script: they take
-        // the context's, and the font with it; one of them the font does not have.
+        // Before its first script it has a character of none that the font lacks: the
+        // font that draws it falls back by the context's script.
         bool needsContext = false;
-        bool foreignBeforeScript = false;
         bool left = false;  // it holds a character written left to right
         bool right = false; // or right to left
         Context measuredIn;
@@ -138,7 +137,7 @@ private:
     // The chunks kept, each under its key: where it stands and the context's script in
     // one unit, then its units. Found through an open table of their places (a power of
     // two long, at most half full), looked at on every run of every line.
-    struct Kept_ {
+    struct KeptChunk {
         std::u16string key;
         Chunk chunk;
     };
@@ -146,7 +145,7 @@ private:
         std::uint64_t hash = 0;
         std::uint32_t entry = 0; // one past its place in chunks_; 0: free
     };
-    mutable std::deque<Kept_> chunks_; // a deque: what Kept returned stays where it is
+    mutable std::deque<KeptChunk> chunks_; // a deque: what Kept returned stays where it is
     mutable std::vector<Slot> slots_;
     mutable std::array<std::int8_t, QChar::ScriptCount> plainIn_{}; // 0 not known yet, 1 yes, -1 no
 };
