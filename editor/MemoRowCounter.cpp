@@ -111,21 +111,22 @@ int TMemoRowCounter::RowsOf(QStringView line) const
     if (!setting_.wrap)
         return 1 + static_cast<int>(line.count(kLineSeparator));
     Measure();
-    if (const int rows = Counted(predictor_, bounds_, line))
+    if (const int rows = Counted(predictor_, bounds_, setting_.width, line))
         return rows;
     return LayOut(line, nullptr);
 }
 
-int TMemoRowCounter::Counted(const TRowPredictor& predictor, const TAdvanceBounds& bounds, QStringView line) const
+int TMemoRowCounter::Counted(const TRowPredictor& predictor, const TAdvanceBounds& bounds, qreal width,
+                             QStringView line)
 {
     if (line.isEmpty())
         return 1;
     if (line.size() > kLongLine)
         return 0;
-    const int rows = predictor.Rows(line, setting_.width);
+    const int rows = predictor.Rows(line, width);
     if (rows >= 0)
         return rows;
-    return bounds.FitsOneRow(line, setting_.width) ? 1 : 0;
+    return bounds.FitsOneRow(line, width) ? 1 : 0;
 }
 
 template <class Fetch, class Stop>
@@ -286,6 +287,62 @@ void TMemoRowCounter::CountAll(const TextStore& text, RowIndex& rows) const
     rows.Assign(std::move(counts));
 }
 
+struct TMemoRowCounter::Part {
+    LineNo first = 0;
+    std::vector<std::u16string_view> pieces;
+    std::vector<RowIndex::Rows> counts;
+    std::thread thread;
+};
+
+std::unique_ptr<TMemoRowCounter::Part> TMemoRowCounter::StartPart(const TextStore& text, LineNo first, LineNo count,
+                                                                  const std::atomic<bool>& stop,
+                                                                  std::function<void()> done) const
+{
+    // A stop is looked for this often, so that a big piece of the store does not hold it up.
+    constexpr std::size_t kSlice = std::size_t{1} << 20;
+    Measure();
+    auto part = std::make_unique<Part>();
+    part->first = first;
+    const TextPos from = text.LineStart(first);
+    text.ForEachPiece(from, text.LineStart(first + count) - from,
+                      [&](std::u16string_view piece) { part->pieces.push_back(piece); });
+    part->counts.reserve(static_cast<std::size_t>(count));
+    part->thread = std::thread([part = part.get(), &stop, count, done = std::move(done), predictor = predictor_,
+                                bounds = bounds_, width = setting_.width] {
+        ForEachLineIn(
+            [&](auto&& g) {
+                for (const std::u16string_view piece : part->pieces) {
+                    for (std::size_t at = 0; at < piece.size(); at += kSlice) {
+                        if (stop.load(std::memory_order_relaxed))
+                            return;
+                        g(piece.substr(at, kSlice));
+                    }
+                }
+            },
+            part->first, count,
+            [&](LineNo, QStringView units) {
+                part->counts.push_back(static_cast<RowIndex::Rows>(Counted(predictor, bounds, width, units)));
+            });
+        if (done)
+            done();
+    });
+    return part;
+}
+
+void TMemoRowCounter::JoinPart(Part& part, const TextStore& text, std::vector<RowIndex::Rows>& counts) const
+{
+    part.thread.join();
+    for (std::size_t i = 0; i < part.counts.size(); ++i) {
+        if (part.counts[i] == 0) {
+            const LineNo line = part.first + static_cast<LineNo>(i);
+            const std::u16string units = text.Range(text.LineStart(line), text.LineEnd(line) - text.LineStart(line));
+            part.counts[i] =
+                static_cast<RowIndex::Rows>(RowsOf(QStringView(units.data(), static_cast<qsizetype>(units.size()))));
+        }
+    }
+    counts.insert(counts.end(), part.counts.begin(), part.counts.end());
+}
+
 void TMemoRowCounter::CountLines(const TextStore& text, LineNo first, LineNo count,
                                  std::vector<RowIndex::Rows>& counts) const
 {
@@ -296,41 +353,49 @@ void TMemoRowCounter::CountLines(const TextStore& text, LineNo first, LineNo cou
         ForEachLine(text, first, count, countLine);
         return;
     }
-    // The second half is counted on a thread of its own, by its own copies of the
-    // predictor and the bounds (fonts and layouts may be used off the window thread,
-    // each by one thread), over the pieces of the store gathered here: the store is read
-    // on this thread alone. A line they cannot tell is left for this thread to lay out
-    // (a layout here may be for a widget's resolution).
-    Measure();
+    // The second half on another thread, the first here.
     const LineNo half = first + count / 2;
-    const LineNo end = first + count;
-    const TextPos halfStart = text.LineStart(half);
-    std::vector<std::u16string_view> pieces;
-    text.ForEachPiece(halfStart, text.LineStart(end) - halfStart,
-                      [&](std::u16string_view piece) { pieces.push_back(piece); });
-    std::vector<RowIndex::Rows> second;
-    second.reserve(static_cast<std::size_t>(end - half));
-    std::thread worker([&, predictor = predictor_, bounds = bounds_] {
-        ForEachLineIn(
-            [&](auto&& g) {
-                for (const std::u16string_view piece : pieces)
-                    g(piece);
-            },
-            half, end - half,
-            [&](LineNo, QStringView units) {
-                second.push_back(static_cast<RowIndex::Rows>(Counted(predictor, bounds, units)));
-            });
-    });
+    const std::atomic<bool> never{false};
+    const std::unique_ptr<Part> second = StartPart(text, half, first + count - half, never, nullptr);
     ForEachLine(text, first, half - first, countLine);
-    worker.join();
-    for (std::size_t i = 0; i < second.size(); ++i) {
-        if (second[i] == 0) {
-            const LineNo line = half + static_cast<LineNo>(i);
-            const std::u16string units = text.Range(text.LineStart(line), text.LineEnd(line) - text.LineStart(line));
-            second[i] = static_cast<RowIndex::Rows>(RowsOf(QStringView(units.data(), static_cast<qsizetype>(units.size()))));
-        }
+    JoinPart(*second, text, counts);
+}
+
+TMemoRowCounter::Background::~Background()
+{
+    stop_ = true;
+    for (const std::unique_ptr<Part>& part : parts_) {
+        if (part->thread.joinable())
+            part->thread.join();
     }
-    counts.insert(counts.end(), second.begin(), second.end());
+}
+
+std::unique_ptr<TMemoRowCounter::Background> TMemoRowCounter::CountAllInBackground(const TextStore& text,
+                                                                                   std::function<void()> done) const
+{
+    std::unique_ptr<Background> count(new Background);
+    count->done_ = std::move(done);
+    const LineNo lines = text.LineCount();
+    const LineNo half = lines / 2;
+    count->running_ = 2;
+    Background* const self = count.get();
+    auto partDone = [self] {
+        if (--self->running_ == 0 && !self->stop_ && self->done_)
+            self->done_();
+    };
+    count->parts_.push_back(StartPart(text, 0, half, count->stop_, partDone));
+    count->parts_.push_back(StartPart(text, half, lines - half, count->stop_, partDone));
+    return count;
+}
+
+void TMemoRowCounter::Finish(Background& count, const TextStore& text, RowIndex& rows) const
+{
+    std::vector<RowIndex::Rows> counts;
+    // One more than the lines: the index appends its total in place, never moving them.
+    counts.reserve(static_cast<std::size_t>(text.LineCount()) + 1);
+    for (const std::unique_ptr<Part>& part : count.parts_)
+        JoinPart(*part, text, counts);
+    rows.Assign(std::move(counts));
 }
 
 void TMemoRowCounter::Recount(const TextStore& text, RowIndex& rows, const TextChange& change) const

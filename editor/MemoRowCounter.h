@@ -11,7 +11,11 @@
 #include <QStringView>
 #include <QTextOption>
 
+#include <atomic>
+#include <functional>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "LineLayout.h"
@@ -61,6 +65,16 @@ public:
 
     // Every line of text counted into rows, in one pass.
     void CountAll(const ardelka::TextStore& text, ardelka::RowIndex& rows) const;
+
+    // A count of every line on two other threads while this one goes on. Neither the text
+    // nor the setting may change until it is finished or dropped: dropping it stops its
+    // threads and waits for them.
+    class Background;
+    // Starts it; done is called, on one of its threads, once the count is ready.
+    std::unique_ptr<Background> CountAllInBackground(const ardelka::TextStore& text, std::function<void()> done) const;
+    // Waits for it, lays out here the lines its threads could not tell, and puts every
+    // line's rows into rows.
+    void Finish(Background& count, const ardelka::TextStore& text, ardelka::RowIndex& rows) const;
     // After a change of text, which rows counted before it.
     void Recount(const ardelka::TextStore& text, ardelka::RowIndex& rows, const ardelka::TextChange& change) const;
 
@@ -69,12 +83,22 @@ public:
     std::string Check(const ardelka::TextStore& text, const ardelka::RowIndex& rows) const;
 
 private:
+    // Lines counted on a thread of their own, with their own copies of the predictor and
+    // the bounds (fonts and layouts may be used off the window thread, each by one thread),
+    // over pieces of the store gathered before it starts: the store is read on the window
+    // thread alone. A line the copies cannot tell is left at 0, for the window thread to lay
+    // out (a layout there may be for a widget's resolution).
+    struct Part;
+    std::unique_ptr<Part> StartPart(const ardelka::TextStore& text, ardelka::LineNo first, ardelka::LineNo count,
+                                    const std::atomic<bool>& stop, std::function<void()> done) const;
+    // Waits for part and appends its rows to counts, those it left at 0 laid out here.
+    void JoinPart(Part& part, const ardelka::TextStore& text, std::vector<ardelka::RowIndex::Rows>& counts) const;
     // Appends to counts the rows of count lines from first; a big count on two cores.
     void CountLines(const ardelka::TextStore& text, ardelka::LineNo first, ardelka::LineNo count,
                     std::vector<ardelka::RowIndex::Rows>& counts) const;
-    // Rows of a line told without a layout by the predictor or the bounds given; 0 when
-    // only a layout can tell (a line longer than a chunk among them).
-    int Counted(const TRowPredictor& predictor, const TAdvanceBounds& bounds, QStringView line) const;
+    // Rows of a line told without a layout by the predictor or the bounds given at that
+    // width; 0 when only a layout can tell (a line longer than a chunk among them).
+    static int Counted(const TRowPredictor& predictor, const TAdvanceBounds& bounds, qreal width, QStringView line);
     // Qt's layout of one line, as the editor makes it; its rows' starts into starts
     // when given.
     int LayOut(QStringView line, std::vector<qsizetype>* starts) const;
@@ -95,4 +119,20 @@ private:
     mutable bool measured_ = false;
     mutable TRowPredictor predictor_;
     mutable TAdvanceBounds bounds_;
+};
+
+class TMemoRowCounter::Background {
+public:
+    Background(const Background&) = delete;
+    Background& operator=(const Background&) = delete;
+    ~Background();
+
+private:
+    friend class TMemoRowCounter;
+    Background() = default;
+
+    std::atomic<bool> stop_{false};
+    std::atomic<int> running_{0};
+    std::function<void()> done_;
+    std::vector<std::unique_ptr<Part>> parts_;
 };

@@ -51,7 +51,7 @@ TMemoView::TMemoView(QWidget* parent) : QAbstractScrollArea(parent), lines_(text
     Recount();
 }
 
-TMemoView::~TMemoView() = default;
+TMemoView::~TMemoView() { counting_.reset(); }
 
 // --- the text -------------------------------------------------------------------
 
@@ -236,6 +236,7 @@ TMemoRowCounter::Setting TMemoView::CurrentSetting() const
 
 void TMemoView::Recount()
 {
+    counting_.reset();
     counter_.SetUp(CurrentSetting(), viewport());
     counter_.CountAll(text_, rows_);
     lines_.Clear();
@@ -248,8 +249,57 @@ void TMemoView::SettleRows()
     TMemoRowCounter::Setting now = CurrentSetting();
     if (!now.wrap) // the width does not matter to one row a line
         now.width = counter_.Current().width;
+    if (counting_ && counter_.Current() == now) {
+        // The row at the top stays in view: its line and its row in the line are exact
+        // already, only the rows above them move.
+        const RowNo top = verticalScrollBar()->value();
+        const LineNo line = rows_.LineOfRow(top);
+        const RowNo inLine = top - rows_.FirstRow(line);
+        counter_.Finish(*counting_, text_, rows_);
+        counting_.reset();
+        placingTop_ = true;
+        UpdateScrollBars();
+        verticalScrollBar()->setValue(
+            static_cast<int>(rows_.FirstRow(line) + std::clamp<RowNo>(inLine, 0, rows_.RowsOf(line) - 1)));
+        placingTop_ = false;
+        viewport()->update();
+    }
     if (!(counter_.Current() == now))
         Recount();
+}
+
+bool TMemoView::CountInBackground(TextPos top)
+{
+    const TMemoRowCounter::Setting was = counter_.Current();
+    const TMemoRowCounter::Setting now = CurrentSetting();
+    if (!(now == was)) {
+        if (!now.wrap || !was.wrap || !(now.font == was.font) || now.tabStop != was.tabStop ||
+            text_.LineCount() < TMemoRowCounter::kTwoCoreLines)
+            return false;
+        counting_.reset(); // one at the width before is of no use now
+        counter_.SetUp(now, viewport());
+        lines_.Clear();
+        const unsigned number = ++countNumber_;
+        counting_ = counter_.CountAllInBackground(text_, [this, number] {
+            QMetaObject::invokeMethod(
+                this,
+                [this, number] {
+                    if (counting_ && number == countNumber_)
+                        SettleRows();
+                },
+                Qt::QueuedConnection);
+        });
+    } else if (!counting_) {
+        return false;
+    }
+    // The lines in view at once (a taller view shows more of them).
+    const LineNo first = text_.LineFromPosition(top);
+    const LineNo end = std::min<LineNo>(text_.LineCount(), first + VisibleRows() + 1);
+    for (LineNo line = first; line < end; ++line) {
+        const std::u16string units = LineText(line);
+        rows_.SetRows(line, counter_.RowsOf(QStringView(units.data(), static_cast<qsizetype>(units.size()))));
+    }
+    return true;
 }
 
 RowNo TMemoView::RowInLongLine(TextPos pos) const
@@ -363,8 +413,14 @@ void TMemoView::changeEvent(QEvent* event)
 void TMemoView::resizeEvent(QResizeEvent* event)
 {
     QAbstractScrollArea::resizeEvent(event);
-    SettleRows();
+    // What the top row showed stays at the top, at whatever width.
+    const TextPos top = std::max<TextPos>(0, RowStart(verticalScrollBar()->value()));
+    if (!CountInBackground(top))
+        SettleRows();
+    placingTop_ = true;
     UpdateScrollBars();
+    verticalScrollBar()->setValue(static_cast<int>(RowOf(top)));
+    placingTop_ = false;
 }
 
 // --- scrolling ------------------------------------------------------------------
@@ -409,7 +465,12 @@ void TMemoView::EnsureCaretVisible()
     viewport()->update();
 }
 
-void TMemoView::scrollContentsBy(int, int) { viewport()->update(); }
+void TMemoView::scrollContentsBy(int, int)
+{
+    if (counting_ && !placingTop_)
+        SettleRows(); // scrolled away from the rows counted already
+    viewport()->update();
+}
 
 // --- painting -------------------------------------------------------------------
 
@@ -560,6 +621,7 @@ bool TMemoView::focusNextPrevChild(bool) { return false; }
 
 std::string TMemoView::Check() const
 {
+    const_cast<TMemoView*>(this)->SettleRows();
     if (std::string broken = text_.Check(); !broken.empty())
         return "text: " + broken;
     if (std::string broken = counter_.Check(text_, rows_); !broken.empty())

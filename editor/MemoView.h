@@ -224,9 +224,14 @@ private:
     // What a switch of wrap or scroll bars leaves (see SetWordWrap).
     void Rebuilt();
     TMemoRowCounter::Setting CurrentSetting() const;
-    // Counts every line's rows again when the width, font or wrap changed.
+    // Makes the rows exact for the setting as it is now: a count in the background is
+    // waited for, and every line counted again when the width, font or wrap changed.
     void SettleRows();
     void Recount();
+    // After a new width of a big wrapped text: the lines in view counted now, the rest on
+    // other threads while the window goes on (see counting_). False when it does not pay
+    // or the setting changed otherwise.
+    bool CountInBackground(ardelka::TextPos top);
     // The layout of a line, holding its row in the line numbered row (of a long line,
     // that row and those below it that fill the view).
     const Laid& LayoutOf(ardelka::LineNo line, ardelka::RowNo row = 0) const;
@@ -298,6 +303,14 @@ private:
     ardelka::TextStore text_;
     ardelka::RowIndex rows_;
     TMemoRowCounter counter_;
+    // Every line's rows being counted at a new width. Until the count is in, the lines
+    // from the top of the view down to its bottom have their rows at that width and the
+    // others those of the width before: enough to paint, while whatever needs a row
+    // number (the caret, the mouse, an edit, the status) first waits for the count by
+    // SettleRows. The text never changes while it runs.
+    std::unique_ptr<TMemoRowCounter::Background> counting_;
+    unsigned countNumber_ = 0; // which count a finished thread speaks of
+    bool placingTop_ = false;  // the view itself moves the scroll bar: no need to settle
     // The layouts drawn lately, and what is kept of long lines.
     TMemoLines lines_;
     TMemoUndo undo_;

@@ -44,6 +44,7 @@ bool IsWordSeparator(QChar c)
 
 TextPos TMemoView::PositionAt(QPoint point) const
 {
+    const_cast<TMemoView*>(this)->SettleRows(); // rows above and below the view may be asked
     TextPos found = -1;
     TextPos lastSeen = 0;
     RowNo foundRow = 0;

@@ -222,15 +222,21 @@ int Open(int megabytes, const std::string& kind)
     const double ms = Ms(Clock::now() - start);
     std::printf("open %d MB%s%s: %.1f ms, status \"%s\", peak memory %ld MB\n", megabytes, kind.empty() ? "" : " ",
                 kind.c_str(), ms, window.form->StatusBar1->SimpleText().toUtf8().constData(), PeakMemoryMB());
-    // Narrower and back: each a new width for every row.
+    // Narrower and back: each a new width for every row. The frame comes first; the
+    // status, as the next key release asks for it, once every row is counted.
     const QSize size = window.form->size();
+    std::vector<double> settled;
     for (int i = 0; i < 6; ++i) {
         const auto resized = Clock::now();
         window.form->resize(size.width() - (i % 2 == 0 ? 97 : 0), size.height());
         QApplication::processEvents();
         samples.push_back(Ms(Clock::now() - resized));
+        (void)window.form->Memo1->CaretPos();
+        settled.push_back(Ms(Clock::now() - resized));
     }
-    Report("resize, status and paint");
+    Report("resize, first frame");
+    samples = std::move(settled);
+    Report("resize, every row and the status");
     return 0;
 }
 

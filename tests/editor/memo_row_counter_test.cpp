@@ -10,6 +10,8 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -137,6 +139,20 @@ TEST(MemoRowCounterTest, TwoCoresCountEveryLineAsOne)
         ASSERT_EQ(rows.LineCount(), text.LineCount());
         for (LineNo line = 0; line < text.LineCount(); ++line)
             ASSERT_EQ(rows.RowsOf(line), counter.RowsOf(View(LineText(text, line)))) << "line " << line;
+        // Counted on two other threads while this one waits for their word, the same; one
+        // dropped before it is in first, which stops its threads and leaves no trace.
+        counter.CountAllInBackground(text, nullptr).reset();
+        std::atomic<bool> told{false};
+        const std::unique_ptr<TMemoRowCounter::Background> count =
+            counter.CountAllInBackground(text, [&] { told = true; });
+        for (int i = 0; i < 6000 && !told; ++i)
+            QTest::qWait(10);
+        EXPECT_TRUE(told);
+        RowIndex background;
+        counter.Finish(*count, text, background);
+        ASSERT_EQ(background.LineCount(), text.LineCount());
+        for (LineNo line = 0; line < text.LineCount(); ++line)
+            ASSERT_EQ(background.RowsOf(line), rows.RowsOf(line)) << "line " << line;
     }
     // A paste of as many lines again, inside a line, is recounted the same way.
     TMemoRowCounter counter;

@@ -1383,4 +1383,100 @@ TEST(MemoViewPaintTest, HorizontalRangeFollowsTheWidestLineDrawn)
     }
 }
 
+
+// Lines enough to be counted in the background after a new width: words of random
+// lengths, now and then an emoji or Chinese, so that the rows change with the width.
+std::u16string ManyLines(int lines)
+{
+    std::mt19937 random(77);
+    std::u16string text;
+    for (int i = 0; i < lines; ++i) {
+        const int words = static_cast<int>(random() % 14);
+        for (int w = 0; w < words; ++w) {
+            text.append(1 + random() % 11, static_cast<char16_t>(u'a' + random() % 26));
+            text += random() % 40 == 0 ? u" \U0001F600 " : random() % 40 == 0 ? u" 中文字 " : u" ";
+        }
+        text += u"\r\n";
+    }
+    return text;
+}
+
+// A view of that text, shown inside a window so that a resize is handled at once.
+struct ResizedView {
+    QWidget window;
+    TMemoView* view = new TMemoView(&window);
+
+    explicit ResizedView(const std::u16string& text, int width)
+    {
+        window.resize(600, 300);
+        view->setGeometry(0, 0, width, 240);
+        view->SetFont({QFont(QStringLiteral("DejaVu Sans Mono"), 10), Qt::black});
+        window.show();
+        view->SetLinesText(text);
+    }
+};
+
+// A new width of a big text: the view paints the same top at once at the new width,
+// and the rows of the rest come in while nothing is asked of it; the first row number
+// asked meanwhile waits for them and is exact.
+TEST(MemoViewResizeTest, ABigTextShowsItsTopAtOnceAndCountsTheRestMeanwhile)
+{
+    const std::u16string text = ManyLines(static_cast<int>(TMemoRowCounter::kTwoCoreLines) + 4000);
+    ResizedView resized(text, 360);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&resized.window));
+    TMemoView& view = *resized.view;
+    ResizedView fresh(text, 290); // what the new width gives counted from the start
+    QScrollBar& bar = *view.verticalScrollBar();
+
+    for (const bool waitForIt : {true, false}) {
+        SCOPED_TRACE(waitForIt ? "left alone" : "asked at once");
+        view.setGeometry(0, 0, 360, 240);
+        bar.setValue(bar.maximum() / 2 + (waitForIt ? 0 : 1234));
+        const long long top = view.LineIndex(bar.value());
+        view.setGeometry(0, 0, 290, 240);
+        const QImage atOnce = view.viewport()->grab().toImage();
+        EXPECT_NE(bar.maximum(), fresh.view->verticalScrollBar()->maximum()); // the rest is still being counted
+        if (waitForIt) {
+            for (int i = 0; i < 6000 && bar.maximum() != fresh.view->verticalScrollBar()->maximum(); ++i)
+                QTest::qWait(10);
+            EXPECT_EQ(bar.maximum(), fresh.view->verticalScrollBar()->maximum());
+        }
+        // The top row still holds what it held, and the frame was the settled one.
+        const long long row = view.LineFromChar(top);
+        EXPECT_EQ(bar.value(), row);
+        EXPECT_EQ(bar.maximum(), fresh.view->verticalScrollBar()->maximum());
+        EXPECT_TRUE(view.viewport()->grab().toImage() == atOnce);
+        for (const long long pos : {0LL, top / 3, top, top + 555, view.TextLength()}) {
+            ASSERT_EQ(view.LineFromChar(pos), fresh.view->LineFromChar(pos)) << "position " << pos;
+            ASSERT_EQ(view.LineIndex(view.LineFromChar(pos)), fresh.view->LineIndex(fresh.view->LineFromChar(pos)));
+        }
+    }
+}
+
+// While the rest is counted, a key, a scroll, another width or the view's end are safe:
+// each waits for the count or drops it, and the rows stay exact.
+TEST(MemoViewResizeTest, InputWhileTheRestIsCountedFindsExactRows)
+{
+    const std::u16string text = ManyLines(static_cast<int>(TMemoRowCounter::kTwoCoreLines) + 4000);
+    auto resized = std::make_unique<ResizedView>(text, 360);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&resized->window));
+    TMemoView& view = *resized->view;
+    view.setFocus();
+    view.SetSel(text.size() / 2, 0);
+
+    view.setGeometry(0, 0, 250, 240);
+    QTest::keyClick(&view, Qt::Key_Down);
+    QTest::keyClick(&view, Qt::Key_A);
+    EXPECT_EQ(view.Check(), "");
+
+    view.setGeometry(0, 0, 330, 240);
+    view.setGeometry(0, 0, 300, 200); // another width before the first is in
+    view.verticalScrollBar()->setValue(view.verticalScrollBar()->maximum() / 5);
+    EXPECT_EQ(view.Check(), "");
+
+    view.setGeometry(0, 0, 280, 240);
+    resized.reset(); // gone while counting: its threads stopped, their word never delivered
+    QTest::qWait(300);
+}
+
 } // namespace
