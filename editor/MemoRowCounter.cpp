@@ -353,11 +353,15 @@ void TMemoRowCounter::CountLines(const TextStore& text, LineNo first, LineNo cou
         ForEachLine(text, first, count, countLine);
         return;
     }
-    // The second half on another thread, the first here.
+    // The second half on another thread, the first here (which tells how far both came).
     const LineNo half = first + count / 2;
     const std::atomic<bool> never{false};
     const std::unique_ptr<Part> second = StartPart(text, half, first + count - half, never, nullptr);
-    ForEachLine(text, first, half - first, countLine);
+    ForEachLine(text, first, half - first, [&](LineNo line, QStringView units) {
+        countLine(line, units);
+        if (progress_ && (line - first) % kProgressLines == 0)
+            progress_(static_cast<double>(line - first) / static_cast<double>(half - first));
+    });
     JoinPart(*second, text, counts);
 }
 

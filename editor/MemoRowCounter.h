@@ -62,6 +62,12 @@ public:
 
     // From this many lines on, CountAll and Recount count the second half on another core.
     static constexpr ardelka::LineNo kTwoCoreLines = ardelka::LineNo{1} << 16;
+    // A count tells its progress every this many lines.
+    static constexpr ardelka::LineNo kProgressLines = ardelka::LineNo{1} << 14;
+
+    // Told how far a count of many lines on this thread has come (0 to 1), between lines;
+    // nothing is told while it is empty.
+    void SetProgress(std::function<void(double)> progress) { progress_ = std::move(progress); }
 
     // Every line of text counted into rows, in one pass.
     void CountAll(const ardelka::TextStore& text, ardelka::RowIndex& rows) const;
@@ -116,6 +122,7 @@ private:
     // Measures the font for the predictor and the bounds unless done for this setting.
     void Measure() const;
 
+    std::function<void(double)> progress_;
     mutable bool measured_ = false;
     mutable TRowPredictor predictor_;
     mutable TAdvanceBounds bounds_;

@@ -1,6 +1,7 @@
 // TMemoView: the text, its rows, the settings, scrolling and painting. The keyboard and
 // input methods are in MemoViewKeys.cpp, the mouse and dragging in MemoViewMouse.cpp.
 #include "MemoView.h"
+#include "ProgressDisplay.h"
 #include "QtText.h"
 #include "RunHandler.h"
 
@@ -17,6 +18,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QStyleHints>
 #include <QTextLayout>
@@ -190,6 +192,14 @@ void TMemoView::Edit(TextPos from, TextPos to, std::u16string_view text, std::op
         std::swap(from, to);
     if (from == to && text.empty())
         return;
+    std::optional<TProgressDisplay> progress;
+    if (!progressText_.isEmpty() && static_cast<TextPos>(text.size()) >= progressFrom_) {
+        progress.emplace(progressCaption_, progressText_);
+        // A screen reader's edit while the window comes would move what this one replaces.
+        const bool readOnly = std::exchange(readOnly_, true);
+        progress->ShowNow();
+        readOnly_ = readOnly;
+    }
     SettleRows();
     const std::u16string removedText = !undo ? std::u16string() : text_.Range(from, to - from);
     if (listener_)
@@ -204,7 +214,14 @@ void TMemoView::Edit(TextPos from, TextPos to, std::u16string_view text, std::op
         else
             undo_.Record(change, removedText, text_.Range(change.pos, change.inserted), *undo);
     }
-    lines_.Edited(rows_, change);
+    if (progress) {
+        progress->Paint(0.4);
+        counter_.SetProgress([&](double counted) { progress->Paint(0.4 + 0.5 * counted); });
+    }
+    {
+        const auto told = qScopeGuard([this] { counter_.SetProgress({}); });
+        lines_.Edited(rows_, change);
+    }
     anchor_ = caret_ = change.End();
     if (listener_)
         listener_->TextChanged(change);

@@ -176,6 +176,19 @@ public:
     // How many rows the viewport shows whole.
     int VisibleRows() const;
 
+    // An edit that puts in at least this many units shows the progress display: it takes
+    // about half a second here.
+    static constexpr ardelka::TextPos kLongEdit = ardelka::TextPos{1} << 25;
+    // The texts of that display (none while text is empty), and from how many units on.
+    // It shows before the edit starts, and then only its own window is painted until the
+    // edit is done: nothing else runs inside an edit.
+    void SetEditProgress(const QString& caption, const QString& text, ardelka::TextPos from = kLongEdit)
+    {
+        progressCaption_ = caption;
+        progressText_ = text;
+        progressFrom_ = from;
+    }
+
     // The one listener told of every change of the text and the selection (the
     // accessibility); none when null. It must outlive the view or be unset first.
     void SetListener(TMemoListener* listener) { listener_ = listener; }
@@ -335,6 +348,9 @@ private:
     bool preeditHidesCaret_ = false;
     QList<QTextLayout::FormatRange> preeditFormats_;
     TMemoListener* listener_ = nullptr;
+    QString progressCaption_;
+    QString progressText_;
+    ardelka::TextPos progressFrom_ = kLongEdit;
 };
 
 // Here for the painting, the caret and the mouse, in their own files.

@@ -106,6 +106,7 @@ void TfrmMain::CreateComponents()
     Memo1->SetScrollBars(TScrollStyle::ssVertical);
     Memo1->SetWordWrap(true);
     Memo1->SetModified(false);
+    Memo1->SetEditProgress(App().Title(), QStringLiteral("Vkládání textu…"));
     Memo1->OnChange = [this] { Memo1Change(); };
     Memo1->OnKeyUp = [this](int, Qt::KeyboardModifiers) { Memo1KeyUp(); };
     Memo1->OnMouseUp = [this](Qt::MouseButton, Qt::KeyboardModifiers, int, int) { Memo1MouseUp(); };

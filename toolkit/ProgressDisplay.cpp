@@ -8,6 +8,7 @@
 #include <QProgressBar>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 #include <atomic>
@@ -134,6 +135,32 @@ void TProgressDisplay::Step(double fraction)
     painted_ = now;
     // Paints and the window system's requests only: input waits until the work is done.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void TProgressDisplay::ShowNow()
+{
+    if (!window_)
+        Show();
+    // Until the window system shows it: painted later, it would stay blank while the work runs.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    while (!(window_->windowHandle() && window_->windowHandle()->isExposed()) &&
+           std::chrono::steady_clock::now() < giveUp) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    window_->repaint();
+    painted_ = Now();
+}
+
+void TProgressDisplay::Paint(double fraction)
+{
+    const auto now = Now();
+    if (!window_ || now - painted_ < kRepaint)
+        return;
+    bar_->setValue(static_cast<int>(std::clamp(fraction, 0.0, 1.0) * kBarSteps));
+    window_->repaint();
+    painted_ = now;
 }
 
 ardelka::ProgressFn TProgressDisplay::Part(double from, double to)

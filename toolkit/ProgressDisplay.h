@@ -37,6 +37,13 @@ public:
 
     // The work is done up to fraction (0 to 1).
     void Step(double fraction);
+
+    // Work on this thread inside which no event may be handled (an edit of the text on
+    // the screen, which must not be painted or read half done): ShowNow shows the window
+    // before the work starts, whatever its length, and Paint then repaints that window
+    // alone, letting no event through.
+    void ShowNow();
+    void Paint(double fraction);
     // Runs work on a worker thread, giving it a report that fills the bar from `from`
     // to `to`, and returns when it is done; an error of the work is thrown here. work
     // must not touch any window.

@@ -20,6 +20,9 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
+#include <QProgressBar>
+#include <QScopeGuard>
+#include <QWindow>
 #include <QTranslator>
 
 #include <algorithm>
@@ -32,6 +35,7 @@
 
 #include "LineLayout.h"
 #include "MemoView.h"
+#include "ProgressDisplay.h"
 #include "RandomText.h"
 #include "ReferenceMemo.h"
 
@@ -1477,6 +1481,74 @@ TEST(MemoViewResizeTest, InputWhileTheRestIsCountedFindsExactRows)
     view.setGeometry(0, 0, 280, 240);
     resized.reset(); // gone while counting: its threads stopped, their word never delivered
     QTest::qWait(300);
+}
+
+
+// An edit that puts in much text shows the progress display before the text changes,
+// moves its bar while the rows are counted, paints nothing of the view inside the edit,
+// and is gone once the edit is done; a smaller one shows nothing.
+TEST(MemoViewProgressTest, ALongEditShowsItsProgressFirstAndPaintsNothingElseInside)
+{
+    TMemoView view;
+    Prepare(view, true);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    constexpr ardelka::TextPos kFrom = 100'000;
+    view.SetEditProgress(QStringLiteral("Ardelka"), QStringLiteral("Vkládání textu…"), kFrom);
+    auto clock = std::chrono::steady_clock::now();
+    TProgressDisplay::SetClock([&clock] { return clock += std::chrono::milliseconds(100); });
+    const auto restore = qScopeGuard([] { TProgressDisplay::SetClock({}); });
+
+    struct Watch : QObject, TMemoListener {
+        bool inside = false;
+        int paints = 0;
+        QProgressBar* barAtStart = nullptr;
+        int barAtEnd = -1;
+
+        static QProgressBar* Bar()
+        {
+            for (QWidget* window : QApplication::topLevelWidgets()) {
+                if (window->objectName() == QLatin1String("TProgressDisplay") && window->isVisible() &&
+                    window->windowHandle()->isExposed())
+                    return window->findChild<QProgressBar*>();
+            }
+            return nullptr;
+        }
+        void TextChanging(ardelka::TextPos, ardelka::TextPos) override
+        {
+            inside = true;
+            barAtStart = Bar();
+        }
+        void TextChanged(const ardelka::TextChange&) override {}
+        void SelectionMoved() override {}
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            paints += inside && event->type() == QEvent::Paint;
+            return false;
+        }
+    } watch;
+    view.SetListener(&watch);
+    view.viewport()->installEventFilter(&watch);
+    view.OnChange = [&watch] {
+        watch.barAtEnd = watch.Bar() ? watch.Bar()->value() : -1;
+        watch.inside = false;
+    };
+
+    std::u16string text;
+    for (ardelka::LineNo line = 0; line < TMemoRowCounter::kTwoCoreLines + 5000; ++line)
+        text += u"line " + std::u16string(static_cast<std::size_t>(line % 97), u'x') + u"\r\n";
+    ASSERT_GE(static_cast<ardelka::TextPos>(text.size()), kFrom);
+    view.ReplaceText(0, 0, text);
+    EXPECT_NE(watch.barAtStart, nullptr) << "no progress before the text changed";
+    EXPECT_GT(watch.barAtEnd, 400) << "the bar did not move with the count";
+    EXPECT_EQ(watch.paints, 0);
+    EXPECT_EQ(watch.Bar(), nullptr) << "the progress outlived the edit";
+    EXPECT_TRUE(view.Text() == text);
+    EXPECT_EQ(view.Check(), "");
+
+    view.ReplaceText(0, 0, text.substr(0, kFrom - 1));
+    EXPECT_EQ(watch.barAtStart, nullptr);
+    EXPECT_EQ(watch.barAtEnd, -1);
+    view.SetListener(nullptr);
 }
 
 } // namespace

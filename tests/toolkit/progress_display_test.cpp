@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QTest>
+#include <QWindow>
 
 #include <QCloseEvent>
 
@@ -75,6 +76,34 @@ TEST_F(ProgressDisplayTest, LongWorkShowsItsWindowAndHowFarItHasCome)
         display.Part(0.5, 1)(1, 2); // halfway through the second half
         EXPECT_EQ(Bar(display), 750);
         EXPECT_TRUE(AnyShown());
+    }
+    EXPECT_FALSE(AnyShown()) << "the window goes with the work";
+}
+
+// Work on the window's own thread that nothing may interrupt: the window is there and
+// painted before the work starts, however short it may be, and its repaints run nothing else.
+TEST_F(ProgressDisplayTest, WorkThatLetsNoEventInShowsAtOnceAndRepaintsItsWindowAlone)
+{
+    {
+        TProgressDisplay display(QStringLiteral("Ardelka"), QStringLiteral("Vkládání textu…"));
+        display.ShowNow();
+        ASSERT_NE(display.Window(), nullptr);
+        EXPECT_TRUE(display.Window()->isVisible());
+        EXPECT_TRUE(display.Window()->windowHandle()->isExposed());
+        bool ran = false;
+        QMetaObject::invokeMethod(qApp, [&ran] { ran = true; }, Qt::QueuedConnection);
+        now_ += 100ms;
+        display.Paint(0.4);
+        EXPECT_EQ(Bar(display), 400);
+        now_ += 20ms; // sooner than a repaint is worth it
+        display.Paint(0.6);
+        EXPECT_EQ(Bar(display), 400);
+        now_ += 100ms;
+        display.Paint(0.9);
+        EXPECT_EQ(Bar(display), 900);
+        EXPECT_FALSE(ran) << "an event ran inside the work";
+        QApplication::processEvents();
+        EXPECT_TRUE(ran);
     }
     EXPECT_FALSE(AnyShown()) << "the window goes with the work";
 }
