@@ -57,7 +57,7 @@ TMemoView::~TMemoView() { counting_.reset(); }
 
 // --- the text -------------------------------------------------------------------
 
-void TMemoView::SetLinesText(std::u16string&& crlfText)
+void TMemoView::SetLinesText(std::u16string&& crlfText, const std::function<void(double)>& counted)
 {
     std::u16string buffer;
     buffer.swap(crlfText); // taken over: freed with the store's old text, never held twice
@@ -66,7 +66,11 @@ void TMemoView::SetLinesText(std::u16string&& crlfText)
     const ardelka::TextChange change = text_.TakeOver(std::move(buffer));
     undo_.Clear();
     anchor_ = caret_ = text_.Length();
-    Recount();
+    {
+        counter_.SetProgress(counted);
+        const auto told = qScopeGuard([this] { counter_.SetProgress({}); });
+        Recount();
+    }
     if (listener_)
         listener_->TextChanged(change);
     EnsureCaretVisible();

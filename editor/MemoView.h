@@ -95,7 +95,9 @@ public:
 
     // As TMemo: the caret at the end and in view, modified set, OnChange raised.
     void SetLinesText(std::u16string_view crlfText) { SetLinesText(std::u16string(crlfText)); }
-    void SetLinesText(std::u16string&& crlfText);
+    // counted, when given, is told how far the rows' count has come (0 to 1) while it runs;
+    // it must not let any event run.
+    void SetLinesText(std::u16string&& crlfText, const std::function<void(double)>& counted = {});
     void SetLinesText(const char16_t* crlfText) { SetLinesText(std::u16string_view(crlfText)); }
     // Empties the text: no change notification.
     void Clear();

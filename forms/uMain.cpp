@@ -314,7 +314,11 @@ void TfrmMain::LoadFile(const QString& AFileName)
     TakeEncoding(detected);
     if (!failure) {
         try {
-            ShowLoadedText(std::move(loaded.text));
+            // The rows are counted inside: the bar moves on, nothing else may run.
+            ShowLoadedText(std::move(loaded.text), [&progress](double counted) {
+                if (progress)
+                    progress->Paint(0.8 + 0.2 * counted);
+            });
             if (progress)
                 progress->Step(1);
             FDroppedFrom = loaded.dropped ? AFileName : QString();
@@ -352,14 +356,14 @@ void TfrmMain::TakeEncoding(const DetectedEncoding& detected)
     FHasBOM = detected.hasBOM;
 }
 
-void TfrmMain::ShowLoadedText(std::u16string&& text)
+void TfrmMain::ShowLoadedText(std::u16string&& text, const std::function<void(double)>& counted)
 {
     // The font goes in before the text, so the rows are laid out once, in it.
     TFont font = Memo1->Font();
     font.Font.setFamilies({QStringLiteral("Consolas")});
     font.Font.setPointSize(10);
     Memo1->SetFont(font);
-    Memo1->SetLinesText(std::move(text));
+    Memo1->SetLinesText(std::move(text), counted);
     Memo1->SetModified(false);
 }
 

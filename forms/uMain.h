@@ -2,6 +2,7 @@
 // The main window: one editor, a status bar, four menus and the document state.
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -104,7 +105,8 @@ private:
     // The encoding and mark of a file that was read; nothing when none was detected.
     void TakeEncoding(const ardelka::DetectedEncoding& detected);
     // The loaded text into the editor, in the font of every load; clears the modified flag.
-    void ShowLoadedText(std::u16string&& text);
+    // counted is told how far the rows' count has come.
+    void ShowLoadedText(std::u16string&& text, const std::function<void(double)>& counted);
     // Writes the editor's text as it stands now in the document's encoding (SaveTextFile:
     // unset writes ANSI, UTF-8 carries its mark when hasBOM is true). True when the editor
     // still holds exactly the text written: nothing edited it meanwhile.

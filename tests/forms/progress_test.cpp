@@ -3,6 +3,7 @@
 // error box, which comes before the window), gone before either appears. The time is
 // a test clock that moves a second at every look, so every load here is "long".
 #include <QFile>
+#include <QProgressBar>
 #include <QTemporaryDir>
 
 #include <chrono>
@@ -14,6 +15,16 @@
 namespace {
 
 using namespace std::chrono_literals;
+
+// The bar of the progress window that is up, -1 when none is.
+int ProgressBar()
+{
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->objectName() == QLatin1String("TProgressDisplay") && window->isVisible())
+            return window->findChild<QProgressBar*>()->value();
+    }
+    return -1;
+}
 
 bool ProgressShown()
 {
@@ -32,7 +43,7 @@ protected:
         ASSERT_TRUE(dir.isValid());
         TProgressDisplay::SetClock([this] {
             now += 1s;
-            seen.push_back({ProgressShown(), form && form->isVisible()});
+            seen.push_back({ProgressShown(), form && form->isVisible(), ProgressBar()});
             return now;
         });
     }
@@ -62,6 +73,7 @@ protected:
     struct Look {
         bool progress; // a progress window was up
         bool window;   // the main window was up
+        int bar;       // and how far its bar had come
     };
     QTemporaryDir dir;
     std::chrono::steady_clock::time_point now;
@@ -119,6 +131,25 @@ TEST_F(ProgressFormTest, ALongSaveShowsItsProgressOverTheWindow)
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("abc"));
+}
+
+// The rows of a big text are counted after it is read: the bar goes on moving through
+// the count, and nothing but the progress window is painted meanwhile.
+TEST_F(ProgressFormTest, ALongLoadMovesItsBarWhileTheRowsAreCounted)
+{
+    QByteArray lines;
+    for (int line = 0; line < TMemoRowCounter::kTwoCoreLines + 5000; ++line)
+        lines += "line " + QByteArray(line % 97, 'x') + "\r\n";
+    const QString path = Write(QStringLiteral("big.txt"), lines);
+    dialogs->ScriptOpenFile(path);
+    seen.clear();
+    form->FileOpen1->Execute();
+    bool counting = false; // a look between the read's end and the load's
+    for (const Look& look : seen)
+        counting = counting || (look.bar > 800 && look.bar < 1000);
+    EXPECT_TRUE(counting);
+    EXPECT_FALSE(ProgressShown());
+    EXPECT_EQ(form->Memo1->TextLength(), lines.size());
 }
 
 } // namespace
