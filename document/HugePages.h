@@ -3,8 +3,11 @@
 // asked to be backed by huge pages where the system offers them on request: filling
 // them then takes one page fault per 2 MB instead of one per 4 KB, which is most of
 // the time a fresh buffer costs. Internal to document/.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -28,6 +31,18 @@ inline void AdviseHugePages(void* data, std::size_t bytes) noexcept
     (void)data;
     (void)bytes;
 #endif
+}
+
+// text copied into a new string with room for capacity units, whose pages are advised
+// before the copy first writes them (a big paste: one copy instead of a page fault for
+// every 4 KB).
+inline std::u16string CopiedOntoHugePages(std::u16string_view text, std::size_t capacity = 0)
+{
+    std::u16string copy;
+    copy.reserve(std::max(capacity, text.size()));
+    AdviseHugePages(copy.data(), copy.capacity() * sizeof(char16_t));
+    copy.assign(text);
+    return copy;
 }
 
 } // namespace ardelka

@@ -1,4 +1,5 @@
 #include "MemoUndo.h"
+#include "HugePages.h"
 
 #include "Checks.h"
 
@@ -61,7 +62,7 @@ void TMemoUndo::Record(const ardelka::TextChange& change, std::u16string_view re
             return;
         }
     }
-    steps_.push_back({pos, std::u16string(removed), std::u16string(inserted), joins, ++serials_});
+    steps_.push_back({pos, ardelka::CopiedOntoHugePages(removed), ardelka::CopiedOntoHugePages(inserted), joins, ++serials_});
     held_ += Bytes(steps_.back());
     if (!inserted.empty())
         lastPut_ = serials_;

@@ -16,11 +16,17 @@ void RowIndex::InsertLines(LineNo line, LineNo count, RowNo rowsEach)
 {
     line = std::clamp<LineNo>(line, 0, LineCount());
     rowsEach = std::max<RowNo>(rowsEach, 0);
-    for (LineNo i = 0; i < count; ++i) {
-        // An empty line enters before line, then takes its rows.
-        rows_.InsertStart(line + 1, rows_.Start(line));
-        rows_.Grow(line, rowsEach);
-    }
+    if (count <= 0)
+        return;
+    // line takes the rows of all of them first, and is then cut after each one's rows;
+    // after the last line they are simply appended.
+    const RowNo first = rows_.Start(line);
+    if (line < LineCount())
+        rows_.Grow(line, count * rowsEach);
+    std::vector<StartIndex::Stored> starts(static_cast<std::size_t>(count));
+    for (LineNo i = 0; i < count; ++i)
+        starts[static_cast<std::size_t>(i)] = static_cast<StartIndex::Stored>(first + (i + 1) * rowsEach);
+    rows_.InsertStarts(line + 1, std::move(starts));
 }
 
 void RowIndex::RemoveLines(LineNo line, LineNo count)

@@ -82,6 +82,28 @@ void StartIndex::InsertStart(Count piece, Count start)
         stepPiece_ = Pieces();
 }
 
+void StartIndex::InsertStarts(Count piece, std::vector<Stored>&& starts)
+{
+    if (starts.empty())
+        return;
+    piece = std::clamp<Count>(piece, 1, Pieces() + 1);
+    Count low = Start(piece - 1);
+    const Count high = std::min(piece <= Pieces() ? Start(piece) : kMaxTotal, kMaxTotal);
+    for (Stored& start : starts) {
+        low = std::clamp<Count>(start, low, std::max(low, high));
+        start = static_cast<Stored>(low);
+    }
+    if (stepPiece_ < piece)
+        PayStepUpTo(std::min(piece, Pieces()));
+    starts_.Insert(static_cast<std::size_t>(piece), starts.data(), starts.size());
+    const auto count = static_cast<Count>(starts.size());
+    if (stepPiece_ >= piece || stepLength_ == 0)
+        stepPiece_ += count;
+    if (stepLength_ == 0)
+        stepPiece_ = Pieces();
+    starts.clear();
+}
+
 void StartIndex::RemoveStart(Count piece)
 {
     if (piece < 1 || piece > Pieces())

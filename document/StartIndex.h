@@ -45,6 +45,9 @@ public:
     // the piece before is cut there. piece is clamped to [1, Pieces() + 1] and start to
     // [Start(piece - 1), Start(piece)] (no upper bound when piece is Pieces() + 1).
     void InsertStart(Count piece, Count start);
+    // The same for many starts at once, in order, each clamped as InsertStart clamps it
+    // and to be at least the one before: as fast as one insert.
+    void InsertStarts(Count piece, std::vector<Stored>&& starts);
     // Takes Start(piece) out of the list: piece joins the piece before, or for
     // Pieces() the last piece is dropped. Nothing happens for piece outside [1, Pieces()].
     void RemoveStart(Count piece);

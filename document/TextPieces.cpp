@@ -1,4 +1,5 @@
 #include "TextPieces.h"
+#include "HugePages.h"
 
 #include <algorithm>
 
@@ -79,6 +80,10 @@ void TextPieces::Insert(TextPos pos, std::u16string_view text)
     pos = std::clamp<TextPos>(pos, 0, Length());
     std::u16string& added = Added();
     const std::size_t offset = added.size();
+    if (added.capacity() - offset < text.size()) { // grown as a string grows, onto huge pages
+        std::u16string grown = CopiedOntoHugePages(added, std::max(2 * added.capacity(), offset + text.size()));
+        added.swap(grown);
+    }
     added.append(text);
     const auto length = static_cast<TextPos>(text.size());
     // Typing: the piece that ends at pos and at the end of the added units grows.

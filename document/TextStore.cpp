@@ -1,4 +1,5 @@
 #include "TextStore.h"
+#include "HugePages.h"
 #include "Simd.h"
 
 #include <algorithm>
@@ -16,24 +17,8 @@ constexpr char16_t kLF = u'\n';
 constexpr std::size_t kAverageLineGuess = 32;
 constexpr std::size_t kLineRoomMargin = 1024;
 
-// True when text holds a CR or an LF that is not part of a CR LF.
-bool HasLoneBreak(std::u16string_view text)
-{
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == kLF)
-            return true;
-        if (text[i] == kCR) {
-            if (i + 1 == text.size() || text[i + 1] != kLF)
-                return true;
-            ++i;
-        }
-    }
-    return false;
-}
-
-// Every lone CR and lone LF of text made CR LF, in place: the string grows by one unit
-// for each, and is rewritten from its end so that nothing is overwritten unread.
-void MakeBreaksCrLf(std::u16string& text)
+// How many CRs and LFs of text are not part of a CR LF.
+std::size_t LoneBreaks(std::u16string_view text)
 {
     std::size_t lone = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -42,6 +27,14 @@ void MakeBreaksCrLf(std::u16string& text)
         else if (text[i] == kCR || text[i] == kLF)
             ++lone;
     }
+    return lone;
+}
+
+// Every lone CR and lone LF of text made CR LF, in place: the string grows by one unit
+// for each, and is rewritten from its end so that nothing is overwritten unread.
+void MakeBreaksCrLf(std::u16string& text)
+{
+    const std::size_t lone = LoneBreaks(text);
     if (lone == 0)
         return;
     std::size_t in = text.size();
@@ -58,6 +51,24 @@ void MakeBreaksCrLf(std::u16string& text)
             text[--out] = c;
         }
     }
+}
+
+// text with its lone lone CRs and LFs made CR LF, copied once into a string of the
+// size it takes.
+std::u16string WithBreaksCrLf(std::u16string_view text, std::size_t lone)
+{
+    std::u16string made = CopiedOntoHugePages({}, text.size() + lone);
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == kCR && i + 1 < text.size() && text[i + 1] == kLF) {
+            ++i;
+        } else if (text[i] == kCR || text[i] == kLF) {
+            made.append(text.substr(from, i - from)).append(u"\r\n");
+            from = i + 1;
+        }
+    }
+    made.append(text.substr(from));
+    return made;
 }
 
 // Appends to starts the start of every line after the first (the position after each
@@ -143,7 +154,8 @@ TextPos TextStore::Read(TextPos pos, TextPos length, char16_t* out) const
 std::u16string TextStore::Range(TextPos pos, TextPos length) const
 {
     const auto [from, to] = Clamped(pos, length);
-    std::u16string result(static_cast<std::size_t>(to - from), u'\0');
+    std::u16string result = CopiedOntoHugePages({}, static_cast<std::size_t>(to - from));
+    result.resize(static_cast<std::size_t>(to - from));
     Read(from, to - from, result.data());
     return result;
 }
@@ -168,9 +180,8 @@ TextChange TextStore::Insert(TextPos pos, std::u16string_view text)
 {
     pos = Snap(pos);
     std::u16string made;
-    if (HasLoneBreak(text)) {
-        made.assign(text);
-        MakeBreaksCrLf(made);
+    if (const std::size_t lone = LoneBreaks(text)) {
+        made = WithBreaksCrLf(text, lone);
         text = made;
     }
     const LineNo line = LineFromPosition(pos);
@@ -183,11 +194,12 @@ TextChange TextStore::Insert(TextPos pos, std::u16string_view text)
     ++revision_;
     text_.Insert(pos, text);
     lines_.Grow(line, static_cast<TextPos>(text.size()));
-    LineNo next = line + 1;
+    std::vector<StartIndex::Stored> starts;
     for (std::size_t i = text.find(kLF); i != std::u16string_view::npos; i = text.find(kLF, i + 1))
-        lines_.InsertStart(next++, pos + static_cast<TextPos>(i) + 1);
+        starts.push_back(static_cast<StartIndex::Stored>(pos + static_cast<TextPos>(i) + 1));
     change.inserted = static_cast<TextPos>(text.size());
-    change.breaksInserted = next - line - 1;
+    change.breaksInserted = static_cast<LineNo>(starts.size());
+    lines_.InsertStarts(line + 1, std::move(starts));
     return change;
 }
 

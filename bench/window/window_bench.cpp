@@ -8,8 +8,9 @@
 //                                   start), "nfd" (the same, its accents decomposed as files
 //                                   from macOS have them) or "scripts" (lines of Chinese and
 //                                   of Arabic, half each)
-//   bench_window paste MB           a paste of MB megabytes of the usual text into the
-//                                   empty window, until it is painted
+//   bench_window paste MB [lf]      a paste of MB megabytes of the usual text into the
+//                                   empty window, until it is painted; lf: its breaks LF
+//                                   alone, as other programs offer text
 //   bench_window reference MB       the same text through a plain QPlainTextEdit::setPlainText
 //                                   (what the editor was built on before it had its own view)
 //   bench_window save MB            Save of that document
@@ -240,9 +241,11 @@ int Open(int megabytes, const std::string& kind)
     return 0;
 }
 
-int Paste(int megabytes)
+int Paste(int megabytes, const std::string& breaks)
 {
-    const std::string text = Corpus(static_cast<std::size_t>(megabytes) << 20);
+    std::string text = Corpus(static_cast<std::size_t>(megabytes) << 20);
+    if (breaks == "lf") // as other programs offer text: the editor makes each LF a CR LF
+        text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
     QApplication::clipboard()->setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
     Window window;
     const auto start = Clock::now();
@@ -595,7 +598,7 @@ int main(int argc, char** argv)
     if (mode == "open")
         return Open(megabytes, argc > 3 ? argv[3] : "");
     if (mode == "paste")
-        return Paste(megabytes);
+        return Paste(megabytes, argc > 3 ? argv[3] : "");
     if (mode == "reference")
         return Reference(megabytes);
     if (mode == "save")
