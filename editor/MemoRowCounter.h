@@ -2,8 +2,8 @@
 // The displayed rows of the lines of a TextStore for one setting (row width, font, tab
 // stop, wrap): the row predictor first, fonts' advance bounds next, Qt's own layout
 // (with the editor's text options) only for the lines neither can tell. The counts go
-// into a RowIndex: every line in one pass after the setting changed, the touched lines
-// alone after an edit.
+// into a RowIndex: every line in one pass after the setting changed (or on other threads,
+// while the window goes on), the touched lines alone after an edit.
 //
 // Invariant (what Check walks): the RowIndex has as many lines as the store, and every
 // line's rows are what RowsOf gives for its text.

@@ -7,9 +7,9 @@
 // only the rows in view and a few around them, or without wrap the chunks across the
 // view (TMemoLines keeps them).
 //
-// Invariant (what Check walks): the store, the row index and the layouts hold theirs, the
-// row index counts the store's lines at the current setting, and both ends of the selection are
-// positions the store would snap to themselves.
+// Invariant (what Check walks, once a count in the background is in): the store, the row
+// index and the layouts hold theirs, the row index counts the store's lines at the current
+// setting, and both ends of the selection are positions the store would snap to themselves.
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
 #include <QClipboard>
