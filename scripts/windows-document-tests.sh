@@ -16,4 +16,13 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
 fi
 cmake -S tests/document/win32 -B build-win --toolchain "$PWD/cmake/mingw-w64.cmake" >/dev/null
 cmake --build build-win -j2
+# One server for all the test programs: left to itself it quits a moment after each
+# program ends, and a program starting just then loses its connection to it.
+wineserver="$(dirname "$wine")/wineserver"
+"$wineserver" -k 2>/dev/null || true
+"$wineserver" -p
+trap '"$wineserver" -k 2>/dev/null || true' EXIT
+# The services a first program starts stay with the server: started here, they hold no
+# test's output open.
+"$wine" cmd /c exit >/dev/null 2>&1 || true
 ctest --test-dir build-win --output-on-failure -j2 --timeout 300
