@@ -111,6 +111,39 @@ std::u16string FileNameFromBytes(std::string_view bytes) { return DecodeUtf8(byt
 
 std::string FileNameToBytes(std::u16string_view name) { return EncodeUtf8(name, true); }
 
+namespace {
+
+// A path's own units: bytes where they are char, UTF-16 where they are wchar_t (Windows).
+template <class Char>
+std::basic_string<Char> PathUnits(std::u16string_view name)
+{
+    if constexpr (sizeof(Char) == sizeof(char16_t))
+        return std::basic_string<Char>(name.begin(), name.end());
+    else
+        return FileNameToBytes(name);
+}
+
+template <class Char>
+std::u16string NameOfPathUnits(std::basic_string_view<Char> units)
+{
+    if constexpr (sizeof(Char) == sizeof(char16_t))
+        return std::u16string(units.begin(), units.end());
+    else
+        return FileNameFromBytes(units);
+}
+
+} // namespace
+
+std::filesystem::path FileSystemPath(std::u16string_view name)
+{
+    return std::filesystem::path(PathUnits<std::filesystem::path::value_type>(name));
+}
+
+std::u16string FileNameOfPath(const std::filesystem::path& path)
+{
+    return NameOfPathUnits<std::filesystem::path::value_type>(path.native());
+}
+
 std::u16string ShownText(std::u16string_view text)
 {
     std::u16string out(text);

@@ -1,6 +1,7 @@
 #pragma once
 // Lenient conversions between the program's UTF-16 strings and UTF-8 (paths, messages).
 // Ill-formed input becomes U+FFFD; these never fail. The strict document codecs live in Encoding.h.
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,13 @@ std::u16string FromUtf8(std::string_view text);
 // as U+FFFD, as ToUtf8 does.
 std::u16string FileNameFromBytes(std::string_view bytes);
 std::string FileNameToBytes(std::u16string_view name);
+
+// The one way between the program's file names and std::filesystem: a name stays the
+// file it names on every platform (on Linux its bytes as above; on Windows, whose
+// names are UTF-16 and whose narrow paths are in the ANSI code page, its units as
+// they are). Back again, a path gives the name it was made from.
+std::filesystem::path FileSystemPath(std::u16string_view name);
+std::u16string FileNameOfPath(const std::filesystem::path& path);
 
 // A text as it is shown: each lone surrogate (such as a byte of a file name
 // that did not decode) becomes U+FFFD.

@@ -68,8 +68,7 @@ QString TimeSeparator()
 bool NameDoesNotExist(const QString& fileName)
 {
     std::error_code error;
-    const std::filesystem::path path(FileNameToBytes(ToU16(fileName)));
-    const auto status = std::filesystem::symlink_status(path, error);
+    const auto status = std::filesystem::symlink_status(FileSystemPath(ToU16(fileName)), error);
     return status.type() == std::filesystem::file_type::not_found;
 }
 

@@ -1,7 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <iterator>
 #include <string>
+#include <system_error>
 
+#include "Files.h"
+#include "SystemFiles.h"
 #include "Unicode.h"
 
 using namespace ardelka;
@@ -58,6 +65,36 @@ TEST(FileNames, OtherLoneSurrogatesAndTheLenientConversions)
                        "aj"),
               u"\uFFFD"
               u"aj");
+}
+
+// A name beyond ASCII reaches through std::filesystem the very file the file functions
+// made under it, and a listed entry gives that name back.
+TEST(FileNames, AFileSystemPathNamesTheSameFile)
+{
+    namespace fs = std::filesystem;
+    const std::u16string folder = FromUtf8(fixtures::MakeTempFolder("ardelka-names-"));
+    const std::u16string names[] = {u"velký.txt", u"Příliš žluťoučký kůň.txt", u"日本語 Ж.txt", u"plain.txt"};
+    for (const std::u16string& name : names) {
+        SCOPED_TRACE(ToUtf8(name));
+        const std::u16string path = folder + char16_t(fixtures::kSeparator) + name;
+        const std::uint8_t content[] = {'a', 'b', 'c'};
+        WriteWholeFile(path, {}, content);
+        std::error_code error;
+        EXPECT_EQ(fs::symlink_status(FileSystemPath(path), error).type(), fs::file_type::regular);
+        EXPECT_EQ(fs::file_size(FileSystemPath(path), error), 3u);
+        EXPECT_EQ(FileNameOfPath(FileSystemPath(path)), path);
+        EXPECT_EQ(FileNameOfPath(FileSystemPath(path).filename()), name);
+    }
+    std::size_t listed = 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator(FileSystemPath(folder))) {
+        EXPECT_NE(std::find(std::begin(names), std::end(names), FileNameOfPath(entry.path().filename())),
+                  std::end(names))
+            << ToUtf8(FileNameOfPath(entry.path().filename()));
+        ++listed;
+    }
+    EXPECT_EQ(listed, std::size(names));
+    std::error_code ignored;
+    fs::remove_all(FileSystemPath(folder), ignored);
 }
 
 TEST(ShownText, LoneSurrogatesShowAsTheReplacementCharacter)
