@@ -439,6 +439,8 @@ void TfrmMain::FileSaveAs1Accept()
     if (SaveReplacesCharacters(FEncoding, Memo1->Store()) && !ConfirmAnsiLoss())
         return;
     SetFileName(chosen);
+    // Also when the write fails: the caption keeps saying that the document is unsaved.
+    const auto caption = qScopeGuard([this] { UpdateCaption(); });
     if (FEncoding == nullptr)
         FEncoding = TEncoding::ANSI();
     // Save As writes UTF-8 always with its mark.

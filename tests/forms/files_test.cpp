@@ -350,6 +350,8 @@ TEST_F(FileFormTest, SaveAsIntoAMissingFolderFailsAfterTakingTheName)
     EXPECT_EQ(form->FFileName, path);
     EXPECT_EQ(form->FEncoding, ardelka::TEncoding::ANSI());
     EXPECT_TRUE(memo()->Modified());
+    // The caption says what is true: the document is still unsaved.
+    EXPECT_EQ(caption(), QStringLiteral("* x.txt - Ardelka"));
     EXPECT_FALSE(QFile::exists(path));
 }
 
