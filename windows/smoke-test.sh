@@ -8,14 +8,13 @@
 set -euo pipefail
 zip=$(realpath "$1")
 setup=$(realpath "$2")
-wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
-export WINEPREFIX=${XDG_CACHE_HOME:-$HOME/.cache}/ardelka/wine64
-export WINEDEBUG=-all LANG=cs_CZ.UTF-8 LC_ALL=cs_CZ.UTF-8 WINEDLLOVERRIDES="mscoree,mshtml="
+source "$(dirname "$0")/../scripts/wine.sh"
+ardelka_wine_prefix
 work=$(mktemp -d)
 pids=()
 cleanup() {
   local p
-  "$(dirname "$wine")/wineserver" -k 2>/dev/null || true
+  "$wineserver" -k 2>/dev/null || true
   for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
   rm -rf "$work"
 }

@@ -1,0 +1,30 @@
+# Wine as every Windows test runs it: the project's own prefix (made on first use) in
+# the Czech locale, where the system's ANSI code page is 1250. Sourced by the scripts
+# that run Wine; sets $wine and $wineserver.
+
+wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
+wineserver="$(dirname "$wine")/wineserver"
+export WINEPREFIX=${XDG_CACHE_HOME:-$HOME/.cache}/ardelka/wine64
+export WINEDEBUG=-all LANG=cs_CZ.UTF-8 LC_ALL=cs_CZ.UTF-8
+# No offers to install Mono or Gecko while the prefix is made, and no menu builder: it
+# would put menu entries and icons of whatever runs into the home folder.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+
+ardelka_wine_prefix() {
+  [ -f "$WINEPREFIX/system.reg" ] && return 0
+  echo "Making the Wine prefix $WINEPREFIX"
+  mkdir -p "$WINEPREFIX"
+  "$wine" wineboot --init >/dev/null 2>&1
+}
+
+# One server for all the programs of a run, stopped when the script ends: left to itself
+# it quits a moment after each program ends, and a program starting just then loses its
+# connection to it. The services a first program starts stay with the server: started
+# here, they hold no test's output open. Only this prefix's server is ever stopped.
+ardelka_wine_server() {
+  ardelka_wine_prefix
+  "$wineserver" -k 2>/dev/null || true
+  "$wineserver" -p
+  trap '"$wineserver" -k 2>/dev/null || true' EXIT
+  "$wine" cmd /c exit >/dev/null 2>&1 || true
+}
