@@ -181,9 +181,6 @@ void MakeEditorText(std::u16string& text, bool* cutAtNul)
         if (atLineStart ? !lineCut : empty)
             putBreak(r - w); // after it
     }
-    // A text that is the mark alone still has its one (now empty) line.
-    if (marked && n == 1)
-        putBreak(r - w);
     if (cutAtNul != nullptr)
         *cutAtNul = cut;
 

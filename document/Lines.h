@@ -13,8 +13,9 @@ using LineList = std::vector<std::u16string_view>;
 // starts no further line; an empty text has no lines.
 LineList SplitLines(std::u16string_view text);
 
-// Makes a decoded text the editor's text, in place: every line (as SplitLines cuts
-// them, one U+FEFF at the start of the first dropped) followed by CR LF, each taken
+// Makes a decoded text the editor's text, in place: one U+FEFF at its start dropped (so
+// that a text of the mark alone is empty, as the file without it would be), then every
+// line as SplitLines cuts them followed by CR LF, each taken
 // only up to its first NUL (the editor cannot hold NUL characters): after a line cut
 // so, the breaks come before the lines that follow instead of after them, up to the
 // next empty line. *cutAtNul, when given, tells whether any line lost characters so.

@@ -35,10 +35,12 @@ std::vector<std::u16string> SplitSlowly(std::u16string_view text)
 // The editor's text built the plain way, from the list of lines, as the edit control
 // takes pieces: after text that does not end with a break, the break comes first
 // (and, for an empty line, one more after it), and a piece stops at its first NUL.
-void RemoveLeadingBOM(LineList& lines)
+// The mark is dropped before the text is cut: a text that is the mark alone is empty.
+std::u16string_view WithoutMark(std::u16string_view text)
 {
-    if (!lines.empty() && !lines.front().empty() && lines.front().front() == u'\uFEFF')
-        lines.front().remove_prefix(1);
+    if (!text.empty() && text.front() == u'\uFEFF')
+        text.remove_prefix(1);
+    return text;
 }
 
 std::u16string BuildEditorText(const LineList& lines, bool* cutAtNul = nullptr)
@@ -116,24 +118,21 @@ TEST(SplitLines, EveryBreakAtEveryPlaceOfABlock)
     }
 }
 
-TEST(RemoveLeadingBOM, DropsOneMarkAtTheStartOnly)
+TEST(WithoutMark, DropsOneMarkAtTheStartOnly)
 {
     struct Case {
-        std::vector<std::u16string> lines;
-        std::vector<std::u16string> result;
+        std::u16string text;
+        std::u16string result;
     };
     const Case cases[] = {
-        {{}, {}},
-        {{u"\uFEFF"}, {u""}},
-        {{u"\uFEFF\uFEFFx"}, {u"\uFEFFx"}},
-        {{u"x\uFEFF"}, {u"x\uFEFF"}},
-        {{u"", u"\uFEFFx"}, {u"", u"\uFEFFx"}},
+        {u"", u""},
+        {u"\uFEFF", u""},
+        {u"\uFEFF\uFEFFx", u"\uFEFFx"},
+        {u"x\uFEFF", u"x\uFEFF"},
+        {u"\r\n\uFEFFx", u"\r\n\uFEFFx"},
     };
-    for (const auto& c : cases) {
-        LineList lines(c.lines.begin(), c.lines.end());
-        RemoveLeadingBOM(lines);
-        EXPECT_EQ(Strings(lines), c.result);
-    }
+    for (const auto& c : cases)
+        EXPECT_EQ(WithoutMark(c.text), c.result);
 }
 
 TEST(BuildEditorText, EveryLineEndsWithABreakUpToItsFirstNul)
@@ -175,7 +174,7 @@ TEST(EditorText, FromDecodedText)
         {u"", u""},
         {u"a\nb", u"a\r\nb\r\n"},
         {u"a\r\n", u"a\r\n"},
-        {u"\uFEFF", u"\r\n"},
+        {u"\uFEFF", u""}, // empty after its mark: as the empty text
         {u"\uFEFF\uFEFFx", u"\uFEFFx\r\n"},
         {u"\uFEFFa\rb\n", u"a\r\nb\r\n"},
         {u"a\r\nb\0c\r\nd"s, u"a\r\nb\r\nd"},
@@ -223,8 +222,7 @@ TEST(MakeEditorText, AgreesWithBuildingFromTheLines)
     }
     for (const std::u16string& text : texts) {
         SCOPED_TRACE(::testing::PrintToString(std::vector<int>(text.begin(), text.end())));
-        LineList lines = SplitLines(text);
-        RemoveLeadingBOM(lines);
+        const LineList lines = SplitLines(WithoutMark(text));
         bool expectedCut = false;
         const std::u16string expected = BuildEditorText(lines, &expectedCut);
 

@@ -95,18 +95,20 @@ TEST_F(TextFileTest, LoadsEachKindOfFileIntoTheEditorsText)
         {"LF CR: two breaks", "a\n\rb"sv, u"a\r\n\r\nb\r\n", Kind::Utf8, false, false},
         {"CR LF at the end starts no line", "a\r\n"sv, u"a\r\n", Kind::Utf8, false, false},
         {"UTF-8 without mark", "\xC5\xBE\x61"sv, u"\u017Ea\r\n", Kind::Utf8, false, false},
-        {"only the UTF-8 mark: one empty line", "\xEF\xBB\xBF"sv, u"\r\n", Kind::Utf8, true, false},
+        {"only the UTF-8 mark: no lines, as an empty file", "\xEF\xBB\xBF"sv, u"", Kind::Utf8, true, false},
         {"UTF-8 mark and text", "\xEF\xBB\xBFk\xC5\xAF\xC5\x88"sv, u"k\u016F\u0148\r\n", Kind::Utf8, true, false},
         {"a second mark character stays", "\xEF\xBB\xBF\xEF\xBB\xBFx"sv, u"\uFEFFx\r\n", Kind::Utf8, true, false},
         {"UTF-16 LE",
          "\xFF\xFE"
          "A\0\n\0B\0"sv,
          u"A\r\nB\r\n", Kind::Utf16LE, false, false},
+        {"only the UTF-16 LE mark: no lines", "\xFF\xFE"sv, u"", Kind::Utf16LE, false, false},
         {"UTF-16 LE with an odd last byte",
          "\xFF\xFE"
          "A\0B"sv,
          u"A\r\n", Kind::Utf16LE, false, true},
         {"UTF-16 BE", "\xFE\xFF\0A\0\r\0\n\0B"sv, u"A\r\nB\r\n", Kind::Utf16BE, false, false},
+        {"only the UTF-16 BE mark: no lines", "\xFE\xFF"sv, u"", Kind::Utf16BE, false, false},
         {"UTF-16 BE with an odd last byte", "\xFE\xFF\0A\0"sv, u"A\r\n", Kind::Utf16BE, false, true},
         {"UTF-32 LE mark read as UTF-16 LE, cut at NUL", "\xFF\xFE\0\0A\0\0\0"sv, u"", Kind::Utf16LE, false, true},
         {"UTF-32 BE mark: ANSI, cut at NUL", "\0\0\xFE\xFF"sv, u"", Kind::Ansi, false, true},
@@ -189,6 +191,20 @@ TEST_F(TextFileTest, LoadingTheSameFileTwiceGivesTheSameResult)
     EXPECT_EQ(second.text, first.text);
     EXPECT_EQ(second.encoding, first.encoding);
     EXPECT_EQ(second.hasBOM, first.hasBOM);
+}
+
+// A file that is empty but for its mark is saved back as it was, as an empty file is:
+// loading it must not give the editor a line break that the save then writes.
+TEST_F(TextFileTest, AFileOfOnlyItsMarkIsSavedBackUnchanged)
+{
+    using namespace std::string_view_literals;
+    for (const std::string_view bytes : {""sv, "\xEF\xBB\xBF"sv, "\xFF\xFE"sv, "\xFE\xFF"sv}) {
+        SCOPED_TRACE(::testing::PrintToString(std::string(bytes)));
+        Put("only.txt", bytes);
+        const LoadedText loaded = LoadTextFile(Name("only.txt"));
+        SaveTextFile(Name("only.txt"), loaded.text, loaded.encoding, loaded.hasBOM);
+        EXPECT_EQ(Get("only.txt"), bytes);
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -95,7 +95,8 @@ TEST_F(FileFormTest, LoadsEachKindOfFile)
     const LoadCase cases[] = {
         {"empty", {}, u"", 0, 1, "UTF-8"},
         {"ascii", {'a', 'b', '\r', '\n', 'c', 'd'}, u"ab\r\ncd\r\n", 8, 3, "UTF-8"},
-        {"only the UTF-8 mark", {0xEF, 0xBB, 0xBF}, u"\r\n", 2, 2, "UTF-8 (BOM)"},
+        {"only the UTF-8 mark: empty, as an empty file is", {0xEF, 0xBB, 0xBF}, u"", 0, 1, "UTF-8 (BOM)"},
+        {"only the UTF-16 LE mark", {0xFF, 0xFE}, u"", 0, 1, "UTF-16 LE"},
         {"LF without final break", {'a', '\n', 'b'}, u"a\r\nb\r\n", 6, 3, "UTF-8"},
         {"UTF-32 LE mark", {0xFF, 0xFE, 0x00, 0x00}, u"", 0, 1, "UTF-16 LE"},
         {"UTF-32 BE mark", {0x00, 0x00, 0xFE, 0xFF}, u"", 0, 1, "ANSI"},
@@ -253,6 +254,10 @@ TEST_F(FileFormTest, SavesBackInTheEncodingItCameIn)
          {0xFE, 0xFF, 0, 'a', 0, '\r', 0, '\n'}},
         {"ANSI", {0xE8, 0x61, 0x6A}, {0xE8, 0x61, 0x6A, '\r', '\n'}, {0xE8, 0x61, 0x6A, '\r', '\n'}},
         {"empty", {}, {}, {0xEF, 0xBB, 0xBF}},
+        // Empty after the mark: saved as the empty file of that encoding, no break added.
+        {"only the UTF-8 mark", {0xEF, 0xBB, 0xBF}, {0xEF, 0xBB, 0xBF}, {0xEF, 0xBB, 0xBF}},
+        {"only the UTF-16 LE mark", {0xFF, 0xFE}, {0xFF, 0xFE}, {0xFF, 0xFE}},
+        {"only the UTF-16 BE mark", {0xFE, 0xFF}, {0xFE, 0xFF}, {0xFE, 0xFF}},
     };
     for (const RoundTrip& c : cases) {
         SCOPED_TRACE(c.label);
