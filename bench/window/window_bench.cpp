@@ -6,8 +6,9 @@
 //                                   resize the window; KIND: the usual Czech and English
 //                                   text, "emoji" (the same with an emoji at each line's
 //                                   start), "nfd" (the same, its accents decomposed as files
-//                                   from macOS have them) or "scripts" (lines of Chinese and
-//                                   of Arabic, half each)
+//                                   from macOS have them), "scripts" (lines of Chinese and
+//                                   of Arabic, half each) or "asia" (lines of Japanese, Korean,
+//                                   Thai and Hindi, a quarter each)
 //   bench_window paste MB [lf]      a paste of MB megabytes of the usual text into the
 //                                   empty window, until it is painted; lf: its breaks LF
 //                                   alone, as other programs offer text
@@ -186,6 +187,54 @@ std::string Scripts(std::size_t bytes)
     return out;
 }
 
+// Lines of Japanese (kanji with kana, no blanks between words), Korean (Hangul words
+// between blanks), Thai (no blanks between words, a blank between phrases) and Hindi
+// (Devanagari with its vowel signs, words between blanks), a quarter each, CR LF, fixed seed.
+std::string Asia(std::size_t bytes)
+{
+    static const char* const japanese[] = {"編集器", "は", "ファイル", "を", "すぐに", "開き", "文字", "が",
+                                           "消える", "こと", "は", "ありません", "窓", "の", "行", "と",
+                                           "列", "状態", "符号化", "保存", "します", "、", "。"};
+    static const char* const korean[] = {"편집기는", "파일을", "빠르게", "엽니다", "그리고", "글자를", "절대",
+                                         "잃지",     "않습니다", "창",   "줄",     "열",     "상태",  "인코딩을",
+                                         "저장합니다", "새",   "문서"};
+    static const char* const thai[] = {"โปรแกรม", "แก้ไข", "ไฟล์", "เปิด", "อย่างรวดเร็ว", "และ", "ไม่", "เคย",
+                                       "ทำ",      "ข้อความ", "หาย", "หน้าต่าง", "บรรทัด", "สถานะ", "บันทึก", "การ",
+                                       "เข้ารหัส", "ใหม่"};
+    static const char* const hindi[] = {"संपादक", "फ़ाइल", "को", "जल्दी", "खोलता", "है", "और", "कभी",
+                                        "पाठ",    "नहीं",  "खोता", "खिड़की", "पंक्ति", "स्तंभ", "स्थिति", "एन्कोडिंग",
+                                        "सहेजें", "नया",   "।"};
+    std::mt19937 random(20261217);
+    std::uniform_int_distribution<std::size_t> width(60, 200);
+    std::string out;
+    out.reserve(bytes + 256);
+    for (std::size_t line = 0; out.size() < bytes; ++line) {
+        const std::size_t lineEnd = out.size() + width(random);
+        while (out.size() < lineEnd) {
+            switch (line % 4) {
+            case 0:
+                out += japanese[random() % std::size(japanese)];
+                break;
+            case 1:
+                out += korean[random() % std::size(korean)];
+                out += ' ';
+                break;
+            case 2:
+                out += thai[random() % std::size(thai)];
+                if (random() % 5 == 0)
+                    out += ' ';
+                break;
+            default:
+                out += hindi[random() % std::size(hindi)];
+                out += ' ';
+                break;
+            }
+        }
+        out += "\r\n";
+    }
+    return out;
+}
+
 // The text a kind of open reads (see the top of this file).
 std::string OpenText(const std::string& kind, int megabytes)
 {
@@ -208,6 +257,8 @@ std::string OpenText(const std::string& kind, int megabytes)
     }
     if (kind == "scripts")
         return Scripts(bytes);
+    if (kind == "asia")
+        return Asia(bytes);
     return Corpus(bytes);
 }
 
