@@ -18,6 +18,12 @@
 //   bench_window keys MB [KIND]     status refresh after a key release and one typed
 //                                   character at the end of the document, wrap on and off,
 //                                   in the text of an open of that KIND
+//   bench_window rows MB [KIND]     how many lines of an open's text of that KIND the row
+//                                   predictor tells without a layout, at the window's font and
+//                                   width and at the narrower width of open's resizes, and how
+//                                   long it takes; the rest are laid out (a decision within
+//                                   1/64 pixel of the edge, a word wider than the row, a number
+//                                   opening a run of Chinese, what only a layout can place)
 //   bench_window find MB            Find Next from the start to a word near the end, and
 //                                   up from the end to one near the start, either case setting
 //   bench_window replaceall MB      Replace All of a word that occurs 100,000 times
@@ -52,6 +58,7 @@
 #include "Encoding.h"
 #include "Files.h"
 #include "Memo.h"
+#include "MemoRows.h"
 #include "MemoSearch.h"
 #include "ScriptedDialogs.h"
 #include "TextFile.h"
@@ -289,6 +296,33 @@ int Open(int megabytes, const std::string& kind)
     Report("resize, first frame");
     samples = std::move(settled);
     Report("resize, every row and the status");
+    return 0;
+}
+
+int Rows(int megabytes, const std::string& kind)
+{
+    const std::string bytes = OpenText(kind, megabytes);
+    const QString text = QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    std::vector<QStringView> lines;
+    for (qsizetype begin = 0; begin < text.size();) {
+        const qsizetype end = text.indexOf(u'\n', begin);
+        lines.push_back(QStringView(text).mid(begin, end - begin - 1)); // less its CR LF
+        begin = end + 1;
+    }
+    Window window;
+    TMemo* memo = window.form->Memo1;
+    const qreal width = memo->viewport()->width() - 2 * TMemoView::kMargin;
+    TRowPredictor predictor;
+    predictor.Measure(memo->font(), false);
+    for (const qreal available : {width, width - 97}) {
+        std::size_t told = 0;
+        const auto start = Clock::now();
+        for (const QStringView line : lines)
+            told += predictor.Rows(line, available) >= 0;
+        std::printf("rows %d MB%s%s at %.1f px: %zu of %zu lines told without a layout (%.1f %%), %.1f ms\n",
+                    megabytes, kind.empty() ? "" : " ", kind.c_str(), available, told, lines.size(),
+                    100.0 * static_cast<double>(told) / static_cast<double>(lines.size()), Ms(Clock::now() - start));
+    }
     return 0;
 }
 
@@ -648,6 +682,8 @@ int main(int argc, char** argv)
         return Startup();
     if (mode == "open")
         return Open(megabytes, argc > 3 ? argv[3] : "");
+    if (mode == "rows")
+        return Rows(megabytes, argc > 3 ? argv[3] : "");
     if (mode == "paste")
         return Paste(megabytes, argc > 3 ? argv[3] : "");
     if (mode == "reference")
