@@ -56,7 +56,10 @@ public:
     // A third click within the double-click time, near the second, selects the line.
     QBasicTimer tripleClick;
     QPoint tripleClickPoint;
+    // Held outside the view while selecting, or with text dragged near an edge, the
+    // mouse scrolls it a step at a time, autoScrollPause ms apart.
     QBasicTimer autoScroll;
+    int autoScrollPause = 0;
     // A press in the selection: moving on drags it, a release places the caret.
     bool mightDrag = false;
     // Text is dragged over the view; dropCaret where it would go (-1 when none).
@@ -202,6 +205,12 @@ public:
     // Empty when the invariant holds, otherwise the first broken part. Lays every line out.
     std::string Check() const;
 
+    // The pause before the mouse's next scrolling step (see TMemoMouse), -1 while it
+    // does not scroll; and that step taken at once. For tests, which take the steps
+    // rather than wait for a timer whose pace depends on how busy the machine is.
+    int AutoScrollPause() const { return mouse_.autoScroll.isActive() ? mouse_.autoScrollPause : -1; }
+    void StepAutoScroll();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -276,6 +285,7 @@ private:
     // Scrolls while the mouse is held outside the view (or dragged text near its edges),
     // the faster the farther out, and selects on.
     void AutoScroll();
+    void StartAutoScroll(int pause);
     // Drags the selection out as plain text.
     void StartDrag();
 

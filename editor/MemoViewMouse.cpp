@@ -266,7 +266,7 @@ void TMemoView::mouseMoveEvent(QMouseEvent* event)
         if (viewport()->rect().contains(at))
             mouse_.autoScroll.stop();
         else if (!mouse_.autoScroll.isActive())
-            mouse_.autoScroll.start(100, this);
+            StartAutoScroll(100);
     }
 }
 
@@ -291,13 +291,25 @@ void TMemoView::AutoScroll()
     if (delta < 0)
         return;
     delta = std::max(delta, 7);
-    mouse_.autoScroll.start(4900 / (delta * delta), this);
+    StartAutoScroll(4900 / (delta * delta));
     if (deltaY > 0)
         verticalScrollBar()->triggerAction(at.y() < visible.center().y() ? QAbstractSlider::SliderSingleStepSub
                                                                          : QAbstractSlider::SliderSingleStepAdd);
     if (deltaX > 0)
         horizontalScrollBar()->triggerAction(at.x() < visible.center().x() ? QAbstractSlider::SliderSingleStepSub
                                                                            : QAbstractSlider::SliderSingleStepAdd);
+}
+
+void TMemoView::StartAutoScroll(int pause)
+{
+    mouse_.autoScrollPause = pause;
+    mouse_.autoScroll.start(pause, this);
+}
+
+void TMemoView::StepAutoScroll()
+{
+    if (mouse_.autoScroll.isActive())
+        AutoScroll();
 }
 
 void TMemoView::mouseReleaseEvent(QMouseEvent* event)
@@ -382,7 +394,7 @@ void TMemoView::dragMoveEvent(QDragMoveEvent* event)
 {
     mouse_.dragPoint = event->position().toPoint();
     if (!mouse_.autoScroll.isActive())
-        mouse_.autoScroll.start(100, this);
+        StartAutoScroll(100);
     if (!CarriesText(event->mimeData())) {
         event->ignore();
         return;

@@ -834,7 +834,9 @@ TEST(MemoViewMouseTest, DragAfterADoubleOrTripleClickSelectsWordsOrLinesAsTodays
 
 // Held outside the view, the mouse keeps scrolling and selecting on, as in today's
 // editor: a row a step, the faster the farther out; the selection reaches the row under
-// the mouse. A move back inside or the release stops it.
+// the mouse. A move back inside or the release stops it. Today's editor steps on its own
+// timer, at whatever pace the machine allows; the view's steps are taken here, each one
+// checked.
 TEST(MemoViewMouseTest, DragSelectingPastAnEdgeScrollsOnAsTodaysEditor)
 {
     TReferenceMemo memo;
@@ -850,6 +852,7 @@ TEST(MemoViewMouseTest, DragSelectingPastAnEdgeScrollsOnAsTodaysEditor)
     };
     for (const bool down : {true, false}) {
         SCOPED_TRACE(down ? "down" : "up");
+        const int step = down ? 1 : -1;
         const long long from = down ? 20 : view.LineIndex(view.LineFromChar(view.TextLength()) - 3);
         memo.SetSel(from, 0);
         view.SetSel(from, 0);
@@ -860,39 +863,68 @@ TEST(MemoViewMouseTest, DragSelectingPastAnEdgeScrollsOnAsTodaysEditor)
         const int memoStart = memo.verticalScrollBar()->value();
         const int viewStart = view.verticalScrollBar()->value();
         ASSERT_EQ(memoStart, viewStart);
-        // Ten pixels past the edge: a step every 49 ms.
+        // Ten pixels past the edge: a step every 49 ms below, every 60 ms above (where the
+        // distance is told from the top row of pixels).
         const int outside = down ? memo.viewport()->height() + 10 : -10;
+        const int pause = down ? 49 : 60;
+
+        // Today's editor, held there until it has taken a few steps of a row each. It
+        // reads where the mouse is from the cursor.
+        std::vector<int> memoSteps;
+        const QMetaObject::Connection stepping = QObject::connect(
+            memo.verticalScrollBar(), &QScrollBar::valueChanged, [&memoSteps, last = memoStart](int value) mutable {
+                memoSteps.push_back(value - last);
+                last = value;
+            });
         onMemo.Press(memoFrom);
         onMemo.Move(QPoint(memoFrom.x(), outside));
+        EXPECT_EQ(memo.verticalScrollBar()->value(), memoStart); // no scroll yet
+        const long long memoSelStart = memo.SelStart();
+        const long long memoSelLength = memo.SelLength();
+        QCursor::setPos(memo.viewport()->mapToGlobal(QPoint(memoFrom.x(), outside)));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return memoSteps.size() >= 3; }, 60'000));
+        onMemo.Release(QPoint(memoFrom.x(), outside));
+        QObject::disconnect(stepping);
+        EXPECT_EQ(memoSteps, std::vector<int>(memoSteps.size(), step));
+        const int memoMoved = memo.verticalScrollBar()->value() - memoStart;
+
+        // The view: the first step after 100 ms, then the same steps.
         onView.Press(viewFrom);
         onView.Move(QPoint(viewFrom.x(), outside));
-        EXPECT_EQ(view.SelStart(), memo.SelStart());
-        EXPECT_EQ(view.SelLength(), memo.SelLength());
-        EXPECT_EQ(view.verticalScrollBar()->value(), memo.verticalScrollBar()->value()); // no scroll yet
-        // Today's editor reads where the mouse is from the cursor: one editor at a time.
-        QCursor::setPos(memo.viewport()->mapToGlobal(QPoint(memoFrom.x(), outside)));
-        QTest::qWait(500);
-        onMemo.Release(QPoint(memoFrom.x(), outside));
-        QTest::qWait(500);
-        const int memoMoved = std::abs(memo.verticalScrollBar()->value() - memoStart);
-        const int viewMoved = std::abs(view.verticalScrollBar()->value() - viewStart);
-        EXPECT_GE(memoMoved, 3);
-        EXPECT_GE(viewMoved, 3);
-        EXPECT_LE(viewMoved, 2 * memoMoved + 2);
+        EXPECT_EQ(view.SelStart(), memoSelStart);
+        EXPECT_EQ(view.SelLength(), memoSelLength);
+        EXPECT_EQ(view.verticalScrollBar()->value(), viewStart); // no scroll yet
+        EXPECT_EQ(view.AutoScrollPause(), 100);
+        for (int i = 1; i <= std::abs(memoMoved); ++i) {
+            view.StepAutoScroll();
+            ASSERT_EQ(view.verticalScrollBar()->value(), viewStart + i * step) << "step " << i;
+            EXPECT_EQ(view.AutoScrollPause(), pause);
+        }
         // Each step selects to the row under the mouse, then scrolls. (Today's editor finds
         // the row past the view's edge in lines it has not laid out yet, a row off at times.)
         EXPECT_NEAR(rowsBelowTop(view), rowsBelowTop(memo), 1);
         EXPECT_EQ(down ? view.SelStart() : view.SelStart() + view.SelLength(), from);
+        // Thirty pixels out: a step every 5 ms; two pixels out, every 100 ms.
+        onView.Move(QPoint(viewFrom.x(), outside + 20 * step));
+        view.StepAutoScroll();
+        EXPECT_EQ(view.AutoScrollPause(), 5);
+        onView.Move(QPoint(viewFrom.x(), outside - 8 * step));
+        view.StepAutoScroll();
+        EXPECT_EQ(view.AutoScrollPause(), 100);
+        EXPECT_EQ(view.verticalScrollBar()->value(), viewStart + memoMoved + 2 * step);
         // Back inside: it stops.
         onView.Move(viewFrom);
+        EXPECT_EQ(view.AutoScrollPause(), -1);
         const int viewStopped = view.verticalScrollBar()->value();
-        QTest::qWait(200);
+        view.StepAutoScroll();
         EXPECT_EQ(view.verticalScrollBar()->value(), viewStopped);
         // Out again and released: it stops too.
         onView.Move(QPoint(viewFrom.x(), outside));
+        EXPECT_EQ(view.AutoScrollPause(), 100);
         onView.Release(QPoint(viewFrom.x(), outside));
+        EXPECT_EQ(view.AutoScrollPause(), -1);
         const int viewReleased = view.verticalScrollBar()->value();
-        QTest::qWait(200);
+        view.StepAutoScroll();
         EXPECT_EQ(view.verticalScrollBar()->value(), viewReleased);
     }
 }
@@ -1072,21 +1104,28 @@ TEST(MemoViewMouseTest, DraggedTextNearAnEdgeAndSelectingPastTheSideScrollAsToda
         QDragLeaveEvent left;
         QApplication::sendEvent(editor.viewport(), &left);
     };
+    // Today's editor on its own timer, until it has scrolled two rows; the view a step at
+    // a time, a row each, 49 ms apart (ten pixels into the band that scrolls).
     dragOver(memo);
-    dragOver(view);
-    QTest::qWait(500);
+    EXPECT_TRUE(QTest::qWaitFor([&memo] { return memo.verticalScrollBar()->value() >= 2; }, 60'000));
     leave(memo);
-    leave(view);
+    dragOver(view);
+    EXPECT_EQ(view.verticalScrollBar()->value(), 0); // no scroll yet
+    EXPECT_EQ(view.AutoScrollPause(), 100);
     const int memoScrolled = memo.verticalScrollBar()->value();
-    const int viewScrolled = view.verticalScrollBar()->value();
-    EXPECT_GE(memoScrolled, 2);
-    EXPECT_GE(viewScrolled, 2);
-    EXPECT_LE(viewScrolled, 2 * memoScrolled + 2);
-    QTest::qWait(200);
-    EXPECT_EQ(view.verticalScrollBar()->value(), viewScrolled); // stopped when it left
+    for (int i = 1; i <= memoScrolled; ++i) {
+        view.StepAutoScroll();
+        ASSERT_EQ(view.verticalScrollBar()->value(), i);
+        EXPECT_EQ(view.AutoScrollPause(), 49);
+    }
+    leave(view);
+    EXPECT_EQ(view.AutoScrollPause(), -1); // stopped when it left
+    view.StepAutoScroll();
+    EXPECT_EQ(view.verticalScrollBar()->value(), memoScrolled);
     EXPECT_EQ(view.Text(), text);
 
-    // Sideways: from the start of the top row to past the right edge, held there.
+    // Sideways: from the start of the top row to past the right edge, held there until
+    // it has scrolled 40 pixels.
     const Mouse onMemo{memo.viewport()};
     const Mouse onView{view.viewport()};
     memo.verticalScrollBar()->setValue(5);
@@ -1102,15 +1141,21 @@ TEST(MemoViewMouseTest, DraggedTextNearAnEdgeAndSelectingPastTheSideScrollAsToda
     onMemo.Press(memoFrom);
     onMemo.Move(memoOut);
     QCursor::setPos(memo.viewport()->mapToGlobal(memoOut));
-    QTest::qWait(500);
+    EXPECT_TRUE(QTest::qWaitFor([&memo] { return memo.horizontalScrollBar()->value() >= 40; }, 60'000));
     onMemo.Release(memoOut);
     onView.Press(viewFrom);
     onView.Move(viewOut);
-    QTest::qWait(500);
+    QScrollBar& sideways = *view.horizontalScrollBar();
+    EXPECT_EQ(sideways.singleStep(), memo.horizontalScrollBar()->singleStep());
+    for (int steps = 0; sideways.value() < 40; ++steps) {
+        ASSERT_LT(steps, 40 / sideways.singleStep() + 1) << "scrolled only to " << sideways.value();
+        const int before = sideways.value();
+        view.StepAutoScroll();
+        EXPECT_EQ(sideways.value(), before + sideways.singleStep());
+        EXPECT_EQ(view.AutoScrollPause(), 49);
+    }
     onView.Release(viewOut);
-    EXPECT_GE(memo.horizontalScrollBar()->value(), 40);
-    EXPECT_GE(view.horizontalScrollBar()->value(), 40);
-    EXPECT_EQ(view.horizontalScrollBar()->singleStep(), memo.horizontalScrollBar()->singleStep());
+    EXPECT_EQ(view.AutoScrollPause(), -1);
     EXPECT_EQ(view.SelStart(), from); // selected from where the press was
     EXPECT_GT(view.SelLength(), 10);
     EXPECT_EQ(view.LineFromChar(-1), view.LineFromChar(from)); // along the row
