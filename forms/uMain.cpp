@@ -13,6 +13,7 @@
 
 #include "Application.h"
 #include "Bitmaps.h"
+#include "CommandGate.h"
 #include "Files.h"
 #include "ProgressDisplay.h"
 #include "QtText.h"
@@ -285,6 +286,8 @@ void TfrmMain::OpenDocument(const QString& name)
 void TfrmMain::LoadFile(const QString& AFileName)
 {
     WaitCursor wait;
+    // Commands wait for the whole load, its warning box included.
+    const TCommandGate::Work loading;
     // Gone before a warning, an error box or the window shows.
     std::optional<TProgressDisplay> progress(std::in_place, App().Title(),
                                              ProgressText(QStringLiteral("Otevírání souboru %1…"), AFileName));

@@ -11,6 +11,7 @@
 #include <QSessionManager>
 
 #include "Actions.h"
+#include "CommandGate.h"
 #include "DroppedFiles.h"
 #include "Menus.h"
 #include "RunHandler.h"
@@ -127,6 +128,13 @@ bool TForm::RouteShortCut(TShortCut shortCut)
 {
     if (shortCut == ShortCuts::None)
         return false;
+    if (TCommandGate::Busy()) {
+        // A command's key waits for the work's end; any other goes on as it came.
+        if (!(menu_ && menu_->FindShortCut(shortCut)) && !(actions_ && actions_->FindShortCut(shortCut)))
+            return false;
+        TCommandGate::RunOrWait(this, [this, shortCut] { RouteShortCut(shortCut); });
+        return true;
+    }
     bool used = true; // a command that failed has still used its key
     RunHandler([&] { used = (menu_ && menu_->IsShortCut(shortCut)) || (actions_ && actions_->IsShortCut(shortCut)); });
     return used;
@@ -222,9 +230,9 @@ void TForm::dropEvent(QDropEvent* event)
     }
     event->acceptProposedAction();
     // The program that dragged waits for the drop to end: what the files start (a load,
-    // an error box) comes after.
+    // an error box) comes after, and after any work that runs by then.
     QMetaObject::invokeMethod(
         this,
-        [this, files] { RunHandler(OnDropFiles, files); },
+        [this, files] { TCommandGate::RunOrWait(this, [this, files] { RunHandler(OnDropFiles, files); }); },
         Qt::QueuedConnection);
 }

@@ -4,6 +4,7 @@
 
 #include "Accelerators.h"
 #include "Actions.h"
+#include "CommandGate.h"
 #include "QtText.h"
 #include "RunHandler.h"
 
@@ -78,10 +79,11 @@ void TMenuItem::ActionCheckedChanged(bool oldValue, bool newValue)
 
 namespace {
 
-// A chosen entry is a handler like any other: its error goes to the error box.
-void RunClick(TMenuItem* item)
+// A chosen entry is a handler like any other: its error goes to the error box. Chosen
+// while work runs (a screen reader can choose one then), it waits for the work's end.
+void RunClick(TMenuItem* item, QAction* shown)
 {
-    RunHandler([item] { item->Click(); });
+    TCommandGate::RunOrWait(shown, [item] { RunHandler([item] { item->Click(); }); });
 }
 
 TMenuItem* FindIn(const std::vector<std::unique_ptr<TMenuItem>>& items, const auto& matches)
@@ -139,7 +141,7 @@ void TMainMenu::BuildMenu(QMenu* menu, TMenuItem* parent)
         } else {
             QAction* action = menu->addAction(item->Caption);
             item->qaction_ = action;
-            QObject::connect(action, &QAction::triggered, action, [item] { RunClick(item); });
+            QObject::connect(action, &QAction::triggered, action, [item, action] { RunClick(item, action); });
         }
     }
     AssignMarks(parent);

@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QLabel>
 #include <QProgressBar>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <atomic>
 #include <exception>
+#include <semaphore>
 #include <thread>
 
 namespace {
@@ -21,6 +23,12 @@ TProgressDisplay::Clock& CurrentClock()
 {
     static TProgressDisplay::Clock clock;
     return clock;
+}
+
+std::function<void()>& WhileWorking()
+{
+    static std::function<void()> hook;
+    return hook;
 }
 
 std::chrono::steady_clock::time_point Now()
@@ -86,7 +94,11 @@ void TProgressDisplay::Run(double from, double to,
     std::atomic<bool> done{false};
     std::exception_ptr failure;
     QEventLoop loop;
+    const std::function<void()> whileWorking = WhileWorking();
+    std::binary_semaphore held(0);
     std::thread worker([&] {
+        if (whileWorking)
+            held.acquire();
         try {
             work([&fraction, from, to](std::uint64_t done, std::uint64_t total) {
                 fraction.store(from +
@@ -105,6 +117,15 @@ void TProgressDisplay::Run(double from, double to,
         if (done.load())
             loop.quit();
     });
+    if (whileWorking) {
+        QMetaObject::invokeMethod(
+            &loop,
+            [&] {
+                const auto release = qScopeGuard([&held] { held.release(); });
+                whileWorking();
+            },
+            Qt::QueuedConnection);
+    }
     Step(from);
     poll.start();
     // A quit that came before the loop runs does not end it (the loop starts afresh),
@@ -120,6 +141,8 @@ void TProgressDisplay::Run(double from, double to,
 }
 
 void TProgressDisplay::SetClock(Clock clock) { CurrentClock() = std::move(clock); }
+
+void TProgressDisplay::SetWhileWorking(std::function<void()> hook) { WhileWorking() = std::move(hook); }
 
 void TProgressDisplay::Step(double fraction)
 {
@@ -198,8 +221,9 @@ void TProgressDisplay::Show()
 
 bool TProgressDisplay::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::Close && watched->isWidgetType()) {
-        event->ignore(); // closing waits for the work's end
+    // Its own window goes with the work; another window's close waits for the work's end (TCommandGate).
+    if (event->type() == QEvent::Close && window_ && watched == window_.get()) {
+        event->ignore();
         return true;
     }
     return IsInput(event->type()) || QObject::eventFilter(watched, event);

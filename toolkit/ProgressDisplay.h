@@ -4,10 +4,11 @@
 // there is no main window on the screen yet) shows the text and how far the work has
 // come. Run does window-free work on a worker thread while this thread keeps that
 // window painted; Step reports work done on this thread. While the work runs no
-// input reaches any window (it waits until the work is done) and requests to close
-// are refused, so nothing can change under the work; the window goes when the
-// TProgressDisplay does, before anything that follows (an error box, the main
-// window) appears.
+// input reaches any window (it waits until the work is done), and a command asked for
+// another way (a screen reader's choice of a menu entry, a request to close a window)
+// waits for the work's end (TCommandGate), so nothing can change under the work; the
+// window goes when the TProgressDisplay does, before anything that follows (an error
+// box, the main window) appears.
 #include <QObject>
 #include <QString>
 
@@ -15,6 +16,7 @@
 #include <functional>
 #include <memory>
 
+#include "CommandGate.h"
 #include "Progress.h"
 
 class QProgressBar;
@@ -56,6 +58,9 @@ public:
 
     // The clock the delays are measured by; an empty one is the steady clock. For tests.
     static void SetClock(Clock clock);
+    // Runs on this thread inside the wait of every Run, the work held back until it
+    // returns: what may happen while work runs. Empty: nothing. For tests.
+    static void SetWhileWorking(std::function<void()> hook);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -64,6 +69,7 @@ private:
     void Show();
     void HoldInput();
 
+    const TCommandGate::Work working_;
     QString caption_;
     QString text_;
     std::chrono::steady_clock::time_point start_;

@@ -14,6 +14,16 @@
 #include "ScriptedDialogs.h"
 #include "uMain.h"
 
+// Whether a progress window is up.
+inline bool ProgressShown()
+{
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->objectName() == QLatin1String("TProgressDisplay") && window->isVisible())
+            return true;
+    }
+    return false;
+}
+
 class FormTest : public testing::Test {
 protected:
     void SetUp() override { Create({}); }

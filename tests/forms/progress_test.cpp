@@ -26,15 +26,6 @@ int ProgressBar()
     return -1;
 }
 
-bool ProgressShown()
-{
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (window->objectName() == QLatin1String("TProgressDisplay") && window->isVisible())
-            return true;
-    }
-    return false;
-}
-
 class ProgressFormTest : public FormTest {
 protected:
     void SetUp() override

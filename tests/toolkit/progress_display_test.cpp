@@ -17,6 +17,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "CommandGate.h"
 #include "ProgressDisplay.h"
 
 namespace {
@@ -108,7 +109,7 @@ TEST_F(ProgressDisplayTest, WorkThatLetsNoEventInShowsAtOnceAndRepaintsItsWindow
     EXPECT_FALSE(AnyShown()) << "the window goes with the work";
 }
 
-TEST_F(ProgressDisplayTest, WhileShownNoInputOrCloseReachesAnyWindow)
+TEST_F(ProgressDisplayTest, WhileShownNoInputReachesAnyWindowAndACloseWaits)
 {
     QLineEdit edit;
     edit.show();
@@ -133,7 +134,9 @@ TEST_F(ProgressDisplayTest, WhileShownNoInputOrCloseReachesAnyWindow)
     }
     typeX();
     EXPECT_EQ(edit.text(), QStringLiteral("xx"));
-    EXPECT_TRUE(other.close());
+    EXPECT_TRUE(other.isVisible());
+    QApplication::processEvents();
+    EXPECT_FALSE(other.isVisible()) << "the close that waited for the work's end";
 }
 
 } // namespace
@@ -214,14 +217,28 @@ TEST_F(ProgressRunTest, LongWorkShowsTheWindowWhileItRunsAndItsErrorComesAfter)
     EXPECT_FALSE(AnyShown());
 }
 
-TEST_F(ProgressRunTest, ARequestToCloseDuringTheWorkIsRefused)
+TEST_F(ProgressRunTest, ARequestToCloseDuringTheWorkWaitsForItsEnd)
 {
     QWidget other;
     other.show();
-    TProgressDisplay display(QStringLiteral("Ardelka"), QStringLiteral("Ukládání souboru a.txt…"));
-    QCoreApplication::postEvent(&other, new QCloseEvent);
-    display.Run(0, 1, [&](const ardelka::ProgressFn&) { WaitForLooks(2); });
-    EXPECT_TRUE(other.isVisible());
+    {
+        TProgressDisplay display(QStringLiteral("Ardelka"), QStringLiteral("Ukládání souboru a.txt…"));
+        int closes = 0;
+        TProgressDisplay::SetWhileWorking([&] {
+            for (; closes < 2; ++closes) // asked twice, as a window system may
+                QCoreApplication::postEvent(&other, new QCloseEvent);
+            QCoreApplication::processEvents();
+        });
+        display.Run(0, 1, [&](const ardelka::ProgressFn&) {});
+        TProgressDisplay::SetWhileWorking({});
+        EXPECT_EQ(closes, 2);
+        EXPECT_TRUE(other.isVisible());
+        EXPECT_EQ(TCommandGate::Waiting(), 1) << "one close waits";
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(other.isVisible()) << "not before the work is over";
+    }
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(other.isVisible());
 }
 
 } // namespace
