@@ -23,22 +23,27 @@ constexpr TextPos kUnitWindow = 4096;
 // part of the text, since the accessibility bus takes the length from the text and
 // refuses messages of over 128 MiB.
 constexpr qsizetype kEventTextLimit = qsizetype(1) << 20;
-// A text request is answered with at most this many units (each at most three bytes
-// on the bus, well within its limit); the client continues from where the answer ends.
-constexpr TextPos kReplyLimit = TextPos(32) << 20;
-
 // The text of [from, to) as the accessibility side sees it: every CR LF one "\n".
 QString AccessibleText(const TextStore& text, TextPos from, TextPos to)
 {
     QString out;
     out.reserve(static_cast<qsizetype>(std::max<TextPos>(0, to - from)));
     text.ForEachPiece(from, to - from, [&out](std::u16string_view piece) {
-        for (const char16_t c : piece) {
-            if (c != u'\r') // every CR is the first half of a break
-                out.append(QChar(c));
-        }
+        // Every CR is the first half of a break: the runs between them go in whole.
+        for (std::size_t cr; (cr = piece.find(u'\r')) != std::u16string_view::npos; piece.remove_prefix(cr + 1))
+            out.append(reinterpret_cast<const QChar*>(piece.data()), static_cast<qsizetype>(cr));
+        out.append(reinterpret_cast<const QChar*>(piece.data()), static_cast<qsizetype>(piece.size()));
     });
     return out;
+}
+
+bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool IsLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
+// Whether pos falls between the halves of a surrogate pair.
+bool SplitsPair(const TextStore& text, TextPos pos)
+{
+    return pos > 0 && pos < text.Length() && IsHighSurrogate(text.CharAt(pos - 1)) && IsLowSurrogate(text.CharAt(pos));
 }
 
 // Calls f(const QString&) with the accessible text of what walk gives, in parts of at
@@ -128,9 +133,13 @@ int TMemoAccessible::characterCount() const
 
 QString TMemoAccessible::text(int startOffset, int endOffset) const
 {
+    const TextStore& store = Store();
     const TextPos from = ToStore(startOffset);
-    const TextPos to = std::min(ToStore(endOffset), Store().Snap(from + kReplyLimit));
-    return from < to ? AccessibleText(Store(), from, to) : QString();
+    TextPos cut = store.Snap(from + kReplyLimit);
+    if (SplitsPair(store, cut)) // an answer cut short ends before the pair, which the next one begins with
+        --cut;
+    const TextPos to = std::min(ToStore(endOffset), cut);
+    return from < to ? AccessibleText(store, from, to) : QString();
 }
 
 // --- the object -----------------------------------------------------------------
@@ -167,7 +176,7 @@ QString TMemoAccessible::text(QAccessible::Text type) const
 
 int TMemoAccessible::cursorPosition() const { return ToOffset(View()->CaretPosition()); }
 
-void TMemoAccessible::setCursorPosition(int position) { View()->SetSel(ToStore(position), 0); }
+void TMemoAccessible::setCursorPosition(int position) { View()->SetSel(WholeRange(position, position).first, 0); }
 
 int TMemoAccessible::selectionCount() const { return View()->SelLength() > 0 ? 1 : 0; }
 
@@ -184,8 +193,12 @@ void TMemoAccessible::setSelection(int selectionIndex, int startOffset, int endO
 {
     if (selectionIndex != 0)
         return;
-    const TextPos from = ToStore(startOffset);
-    View()->SetSel(from, ToStore(endOffset) - from);
+    const auto [from, to] = WholeRange(startOffset, endOffset);
+    // A selection made backwards stays so: its caret at the start.
+    if (endOffset < startOffset)
+        View()->SetSel(to, from - to);
+    else
+        View()->SetSel(from, to - from);
 }
 
 // The view has one selection: adding one replaces it.
@@ -336,11 +349,27 @@ void TMemoAccessible::scrollToSubstring(int startIndex, int endIndex)
 
 // --- editing --------------------------------------------------------------------
 
+std::pair<TextPos, TextPos> TMemoAccessible::WholeRange(int startOffset, int endOffset) const
+{
+    const TextStore& store = Store();
+    TextPos from = ToStore(std::min(startOffset, endOffset));
+    TextPos to = ToStore(std::max(startOffset, endOffset));
+    // A client that counts an emoji as one character means the place after it.
+    if (from == to)
+        return SplitsPair(store, from) ? std::pair{from + 1, from + 1} : std::pair{from, from};
+    if (SplitsPair(store, from))
+        --from;
+    if (SplitsPair(store, to))
+        ++to;
+    return {from, to};
+}
+
 void TMemoAccessible::Replace(int startOffset, int endOffset, const QString& text)
 {
     if (View()->ReadOnly())
         return;
-    View()->ReplaceText(ToStore(startOffset), ToStore(endOffset), U16View(text));
+    const auto [from, to] = WholeRange(startOffset, endOffset);
+    View()->ReplaceText(from, to, U16View(text));
 }
 
 void TMemoAccessible::deleteText(int startOffset, int endOffset) { Replace(startOffset, endOffset, {}); }
@@ -437,7 +466,10 @@ std::string TMemoAccessible::Check() const
     }
     QString expected = ToQString(store.Text());
     expected.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    if (text(0, static_cast<int>(count)) != expected)
+    QString read;
+    for (QString part; read.size() < count && !(part = text(static_cast<int>(read.size()), static_cast<int>(count))).isEmpty();)
+        read += part;
+    if (read != expected)
         return "the text is not the view's text with its breaks made \"\\n\"";
     return {};
 }

@@ -9,8 +9,11 @@
 // the text.
 //
 // Invariant (what Check walks): StorePosition and AccessibleOffset are inverse to each
-// other over [0, characterCount()], and text(0, characterCount()) is the view's text
-// with every CR LF made "\n".
+// other over [0, characterCount()], and text(0, characterCount()), read in the parts it
+// is answered in, is the view's text with every CR LF made "\n".
+//
+// A screen reader's edit or selection never splits a surrogate pair: an offset inside
+// one moves to the pair's edge (WholeRange), and an answer cut short ends before a pair.
 #include <QAccessibleWidget>
 #include <QString>
 
@@ -30,6 +33,13 @@ class TMemoAccessible : public QAccessibleWidget,
                         public QAccessibleEditableTextInterface,
                         private TMemoListener {
 public:
+    // A text request is answered with at most this many units; the answer says where it
+    // ends and the client continues from there. Over the bus a unit costs some 60 ns
+    // (32 Mi units took 1.5 to 2.2 s, and clients give up on an answer after a few
+    // seconds), so an answer of 1 Mi units takes about 60 ms: well within a quarter of
+    // a second even on a machine several times slower.
+    static constexpr ardelka::TextPos kReplyLimit = ardelka::TextPos(1) << 20;
+
     // Gives view its accessible interface, which listens to it from then on; Qt owns
     // the interface and deletes it with the view.
     static TMemoAccessible* Attach(TMemoView& view);
@@ -102,6 +112,10 @@ private:
     // The boundaries of the unit of the given kind holding offset, in offsets.
     std::pair<int, int> Boundaries(int offset, QAccessible::TextBoundaryType type) const;
     void Replace(int startOffset, int endOffset, const QString& text);
+    // The store's range of [startOffset, endOffset) in order, widened where an end would
+    // split a surrogate pair, so that the pair is taken whole; an empty range (a place)
+    // moves behind such a pair.
+    std::pair<ardelka::TextPos, ardelka::TextPos> WholeRange(int startOffset, int endOffset) const;
     // The text of [*startOffset, *endOffset) as far as one answer goes; *endOffset then
     // says where the answer ends.
     QString Answer(int* startOffset, int* endOffset) const;

@@ -2,7 +2,7 @@
 // lines, one in fifty a paragraph that wraps; word wrap on): a typed character with
 // nobody listening and with a listener (the events and their texts made), and the
 // questions a screen reader asks most: the caret's offset, the line at an offset, an
-// offset's position and back. Offscreen, in a shown 706 x 380 view.
+// offset's position and back, and the text itself, part by part. Offscreen, in a shown 706 x 380 view.
 //   build/bench/editor/bench_memo_accessible
 #include <QAccessible>
 #include <QApplication>
@@ -130,5 +130,20 @@ int main(int argc, char** argv)
     }
     std::printf("word at a random offset: %.3f us per question\n",
                 static_cast<double>(timer.nsecsElapsed()) / 1e3 / kLines);
+
+    // A client reading the whole text: each answer is one part (TMemoAccessible::kReplyLimit units),
+    // made UTF-8 as the bus carries it.
+    std::vector<double> parts;
+    qsizetype units = 0;
+    for (int offset = 0; offset < count && parts.size() < 40;) {
+        timer.start();
+        const QString part = text->text(offset, count);
+        sum += part.toUtf8().size();
+        parts.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+        units = std::max(units, part.size());
+        offset += static_cast<int>(part.size());
+    }
+    std::printf("text request of the whole text: answers of %lld units, median %.2f ms each, slowest %.2f ms\n",
+                static_cast<long long>(units), Median(parts), *std::max_element(parts.begin(), parts.end()));
     return sum == -1 ? 1 : 0;
 }

@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -541,34 +542,118 @@ TEST_F(MemoAccessibleEvents, AHugeChangeIsToldWithItsTruePlaceAndLength)
                {{QAccessible::TextRemoved, 0, QStringLiteral("small"), {}}, {QAccessible::TextCaretMoved, 0, {}, {}}});
 }
 
-// A question about more text than one message of the bus may carry is answered in part,
-// and the answer says where it ends, so that the client goes on from there.
+// Whether text holds a surrogate without its partner.
+bool HasLoneSurrogate(const QString& text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
+        else if (text[i].isSurrogate())
+            return true;
+    }
+    return false;
+}
+
+bool HasLoneSurrogate(const std::u16string& text) { return HasLoneSurrogate(QString::fromStdU16String(text)); }
+
+// A question about a long text is answered in parts, each quick enough for a client's
+// patience, and the answer says where it ends, so that the client goes on from there.
+// A part never ends inside a surrogate pair, nor between CR and LF.
 TEST(MemoAccessible, AnswersALongTextInPartsTheClientContinues)
 {
-    constexpr int kPart = 32 << 20;
+    constexpr int kPart = static_cast<int>(TMemoAccessible::kReplyLimit);
     auto view = NewView();
-    std::u16string text(kPart + 1000, u'a');
-    text.replace(kPart - 1, 2, u"\r\n"); // a break where the first answer would end
-    view->SetLinesText(std::move(text));
+    std::u16string text(3 * kPart + 1000, u'a');
+    text.replace(kPart - 1, 2, u"\r\n");          // a break where the first answer would end
+    text.replace(2 * kPart - 2, 2, u"\U0001F600"); // a pair where the second would
+    view->SetLinesText(std::u16string(text));
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(view.get());
     QAccessibleTextInterface* reader = accessible->textInterface();
     const int count = reader->characterCount();
-    ASSERT_EQ(count, kPart + 999);
+    ASSERT_EQ(count, 3 * kPart + 999);
 
-    const QString first = reader->text(0, count);
-    EXPECT_LE(first.size(), kPart);
-    EXPECT_GE(first.size(), kPart - 1);
-    const QString rest = reader->text(static_cast<int>(first.size()), count);
-    EXPECT_EQ(first.size() + rest.size(), count);
-    EXPECT_TRUE(rest.endsWith(QStringLiteral("aaa")));
-    EXPECT_EQ(accessible->text(QAccessible::Value), first);
+    QString read;
+    int parts = 0;
+    for (QString part; (part = reader->text(static_cast<int>(read.size()), count)).size() > 0; ++parts) {
+        SCOPED_TRACE("part " + std::to_string(parts));
+        EXPECT_LE(part.size(), kPart);
+        if (read.size() + part.size() < count) { // but the last, each nearly the whole limit
+            EXPECT_GE(part.size(), kPart - 2);
+        }
+        EXPECT_FALSE(HasLoneSurrogate(part));
+        read += part;
+        ASSERT_LE(parts, 3);
+    }
+    EXPECT_EQ(parts, 4);
+    QString expected = QString::fromStdU16String(text);
+    expected.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    EXPECT_EQ(read, expected);
+    EXPECT_EQ(accessible->text(QAccessible::Value), read.left(kPart - 1));
 
     int start = -1;
     int end = -1;
     const QString all = reader->textAtOffset(5, QAccessible::NoBoundary, &start, &end);
     EXPECT_EQ(start, 0);
     EXPECT_EQ(end, all.size()) << "the answer's own end";
-    EXPECT_EQ(all, first);
+    EXPECT_EQ(all.size(), kPart - 1);
+    EXPECT_EQ(static_cast<TMemoAccessible*>(accessible)->Check(), "");
+}
+
+// A client that counts an emoji as one character asks for places inside its surrogate
+// pair: an edit or a selection there takes the pair whole, never leaving half of it.
+TEST(MemoAccessible, EditsAndSelectionsNeverSplitASurrogatePair)
+{
+    auto view = NewView();
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(view.get());
+    QAccessibleEditableTextInterface* editor = accessible->editableTextInterface();
+    QAccessibleTextInterface* reader = accessible->textInterface();
+    const std::u16string start = u"a\U0001F600b\r\n\U0001F601"; // offsets: a 0, pair 1-2, b 3, break 4, pair 5-6
+    struct Case {
+        const char* name;
+        std::function<void()> edit;
+        std::u16string text;
+    };
+    const Case cases[] = {
+        {"insert inside", [&] { editor->insertText(2, QStringLiteral("X")); }, u"a\U0001F600Xb\r\n\U0001F601"},
+        {"insert before", [&] { editor->insertText(1, QStringLiteral("X")); }, u"aX\U0001F600b\r\n\U0001F601"},
+        {"delete the first half", [&] { editor->deleteText(1, 2); }, u"ab\r\n\U0001F601"},
+        {"delete the second half", [&] { editor->deleteText(2, 3); }, u"ab\r\n\U0001F601"},
+        {"delete from inside to inside", [&] { editor->deleteText(2, 6); }, u"a"},
+        {"delete backwards", [&] { editor->deleteText(6, 2); }, u"a"},
+        {"replace a half", [&] { editor->replaceText(6, 7, QStringLiteral("c")); }, u"a\U0001F600b\r\nc"},
+        {"insert into the last", [&] { editor->insertText(6, QStringLiteral("\U0001F602")); },
+         u"a\U0001F600b\r\n\U0001F601\U0001F602"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        view->SetLinesText(std::u16string(start));
+        c.edit();
+        EXPECT_TRUE(view->Text() == c.text);
+        EXPECT_FALSE(HasLoneSurrogate(view->Text()));
+    }
+
+    struct Selection {
+        int from, to;
+        long long selStart, selLength, caret;
+    };
+    const Selection selections[] = {
+        {2, 3, 1, 2, 3},  // inside the pair to after it: the whole pair
+        {0, 2, 0, 3, 3},  // into the pair: to its end
+        {6, 2, 1, 7, 1},  // backwards, both ends inside pairs
+        {2, 2, 3, 0, 3},  // a place inside: behind the pair
+    };
+    for (const Selection& s : selections) {
+        SCOPED_TRACE(std::to_string(s.from) + " to " + std::to_string(s.to));
+        view->SetLinesText(std::u16string(start));
+        reader->setSelection(0, s.from, s.to);
+        EXPECT_EQ(view->SelStart(), s.selStart);
+        EXPECT_EQ(view->SelLength(), s.selLength);
+        EXPECT_EQ(view->CaretPosition(), s.caret);
+    }
+    view->SetLinesText(std::u16string(start));
+    reader->setCursorPosition(2);
+    EXPECT_EQ(view->CaretPosition(), 3);
+    EXPECT_EQ(view->SelLength(), 0);
 }
 
 TEST_F(MemoAccessibleEvents, SelectingSendsTheSelectionAndTheCaret)
