@@ -2,7 +2,9 @@
 
 #include <bit>
 #include <cstdint>
+#include <cstring>
 
+#include "Utf8.h"
 #include "Utf8Scan.h"
 
 namespace ardelka {
@@ -47,6 +49,24 @@ std::size_t FindSpecial(const char16_t* s, std::size_t i, std::size_t n) noexcep
     }
 #endif
     while (i < n && s[i] != CR && s[i] != LF && s[i] != 0)
+        ++i;
+    return i;
+}
+
+// The first CR or LF byte at or after i, or n.
+std::size_t FindBreakByte(const std::uint8_t* s, std::size_t i, std::size_t n) noexcept
+{
+#ifdef ARDELKA_SSE2
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    for (; n - i >= 16; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        const int mask = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)));
+        if (mask != 0)
+            return i + static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(mask)));
+    }
+#endif
+    while (i < n && s[i] != '\r' && s[i] != '\n')
         ++i;
     return i;
 }
@@ -212,6 +232,31 @@ void MakeEditorText(std::u16string& text, bool* cutAtNul)
         from = lf;
         --narrow;
     }
+}
+
+bool DropAfterNuls(std::vector<std::uint8_t>& bytes, bool utf8)
+{
+    std::uint8_t* s = bytes.data();
+    const std::size_t n = bytes.size();
+    std::size_t r = 0; // read
+    std::size_t w = 0; // written
+    while (r < n) {
+        const auto* found = static_cast<const std::uint8_t*>(std::memchr(s + r, 0, n - r));
+        const std::size_t nul = found != nullptr ? static_cast<std::size_t>(found - s) : n;
+        if (w != r)
+            std::memmove(s + w, s + r, nul - r);
+        w += nul - r;
+        if (nul == n)
+            break;
+        s[w++] = 0;
+        // The rest of the line goes; its break stays, and the next line with it.
+        const std::size_t end = FindBreakByte(s, nul + 1, n);
+        if (utf8 && !IsWellFormedUtf8(ByteView(s + nul + 1, end - nul - 1)))
+            return false;
+        r = end;
+    }
+    bytes.resize(w);
+    return true;
 }
 
 } // namespace ardelka

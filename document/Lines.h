@@ -1,5 +1,6 @@
 #pragma once
 // Cutting a text into lines, and making a decoded text the editor's text.
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,5 +23,15 @@ LineList SplitLines(std::u16string_view text);
 // No second copy: the text grows by at most one unit per CR or LF it holds, and two,
 // and a caller that reserved that much capacity is never reallocated.
 void MakeEditorText(std::u16string& text, bool* cutAtNul = nullptr);
+
+// The same cut on the bytes, before they are decoded, for an encoding that writes every
+// CR, LF and NUL as that one byte and no other character with such a byte (UTF-8, the
+// ANSI code pages): in each line the bytes after its first NUL, up to its break, go in
+// place (the NUL stays, so that MakeEditorText still sees the line cut and makes the same
+// text of what is left). What goes is never decoded: a file of which the editor keeps
+// nothing needs no memory for a text. False when utf8 is set and a part that went is
+// not well-formed UTF-8, where decoding it all would have failed; the bytes are then
+// unspecified.
+bool DropAfterNuls(std::vector<std::uint8_t>& bytes, bool utf8);
 
 } // namespace ardelka

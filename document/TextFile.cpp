@@ -11,25 +11,36 @@ namespace ardelka {
 
 namespace {
 
-// How many bytes are a CR or an LF: in every encoding the editor reads, at least as
-// many as the text will hold CR or LF units.
-std::size_t CountBreakBytes(ByteView bytes)
+struct SpecialBytes {
+    // How many bytes are a CR or an LF: in every encoding the editor reads, at least as
+    // many as the text will hold CR or LF units.
+    std::size_t breaks = 0;
+    // Whether a byte is 0: in UTF-8 and ANSI a NUL.
+    bool zero = false;
+};
+
+SpecialBytes CountSpecialBytes(ByteView bytes)
 {
-    std::size_t count = 0;
+    SpecialBytes found;
     std::size_t i = 0;
 #ifdef ARDELKA_SSE2
     const __m128i cr = _mm_set1_epi8('\r');
     const __m128i lf = _mm_set1_epi8('\n');
+    __m128i zeros = _mm_setzero_si128();
     for (; bytes.size() - i >= 16; i += 16) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + i));
         const auto mask =
             static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf))));
-        count += static_cast<std::size_t>(std::popcount(mask));
+        found.breaks += static_cast<std::size_t>(std::popcount(mask));
+        zeros = _mm_or_si128(zeros, _mm_cmpeq_epi8(v, _mm_setzero_si128()));
     }
+    found.zero = _mm_movemask_epi8(zeros) != 0;
 #endif
-    for (; i < bytes.size(); ++i)
-        count += bytes[i] == '\r' || bytes[i] == '\n';
-    return count;
+    for (; i < bytes.size(); ++i) {
+        found.breaks += bytes[i] == '\r' || bytes[i] == '\n';
+        found.zero = found.zero || bytes[i] == 0;
+    }
+    return found;
 }
 
 } // namespace
@@ -57,13 +68,22 @@ LoadedText LoadTextFile(std::u16string_view fileName, DetectedEncoding* detected
         // UTF-16 decoding drops an odd last byte.
         loaded.dropped = (found.encoding == TEncoding::Unicode() || found.encoding == TEncoding::BigEndianUnicode()) &&
             buffer.size() % 2 != 0;
+        const SpecialBytes special = CountSpecialBytes(buffer);
+        // What the editor drops after a NUL goes before it is decoded: a file of NULs
+        // makes no text to be dropped. (In UTF-16 every unit is cut when decoded.)
+        if (special.zero && (found.encoding == TEncoding::UTF8() || found.encoding == TEncoding::ANSI()) &&
+            !DropAfterNuls(buffer, found.encoding == TEncoding::UTF8()))
+            throw EEncodingError(kNoMappingMessage);
         // Room for every break to become CR LF in place: the text is never held twice.
-        loaded.text = found.encoding->GetString(buffer, CountBreakBytes(buffer) + 2);
+        loaded.text = found.encoding->GetString(buffer, special.breaks + 2);
         tell(size + size / 2);
         // The bytes go before the editor's text is built, so that a large file is
         // never held more than once besides its text.
     }
     MakeEditorText(loaded.text, &loaded.cutAtNul);
+    // A text cut at NULs to much less than it was decoded into gives the rest back.
+    if (loaded.text.capacity() / 2 > loaded.text.size())
+        loaded.text.shrink_to_fit();
     loaded.dropped = loaded.dropped || loaded.cutAtNul;
     tell(2 * size);
     return loaded;

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "Encoding.h"
+#include "Errors.h"
 #include "Lines.h"
 
 using namespace ardelka;
@@ -239,3 +241,58 @@ TEST(MakeEditorText, AgreesWithBuildingFromTheLines)
         EXPECT_EQ(inPlace.data(), before) << "moved to a new buffer";
     }
 }
+
+// Cut in the bytes before they are decoded, a text must become the same editor's text as
+// when it is decoded whole and cut then, in UTF-8 and in ANSI; what follows a NUL in its
+// line is gone from the bytes; and an ill-formed sequence among what goes still fails
+// the load, as decoding it would have.
+TEST(DropAfterNuls, GivesTheEditorsTextOfTheWholeDecodedText)
+{
+    const std::vector<std::string> fixed = {
+        "", "\0"s, "a\0b"s, "a\0b\r\nc\0\0d\n\n\0"s, "\0\n\0\r\0"s, "\xC3\xA1\0\xC3\xA1\nx"s, std::string(100, '\0'),
+    };
+    std::uint32_t state = 2026;
+    const auto next = [&state](std::uint32_t bound) {
+        state = state * 1664525u + 1013904223u;
+        return (state >> 8) % bound;
+    };
+    static const std::string kPieces[] = {"a", "b", "\r", "\n", "\0"s, "\xC3\xA1", std::string(40, 'x')};
+    std::vector<std::string> texts = fixed;
+    for (int round = 0; round < 5000; ++round) {
+        std::string text;
+        for (std::uint32_t n = next(30); n > 0; --n)
+            text += kPieces[next(std::size(kPieces))];
+        texts.push_back(std::move(text));
+    }
+    for (const TEncoding* encoding : {TEncoding::UTF8(), TEncoding::ANSI()}) {
+        for (const std::string& text : texts) {
+            SCOPED_TRACE(::testing::PrintToString(text));
+            Bytes whole(text.begin(), text.end());
+            std::u16string expected = encoding->GetString(whole);
+            bool expectedCut = false;
+            MakeEditorText(expected, &expectedCut);
+
+            Bytes bytes = whole;
+            ASSERT_TRUE(DropAfterNuls(bytes, encoding == TEncoding::UTF8()));
+            for (std::size_t i = 0; i + 1 < bytes.size(); ++i) {
+                if (bytes[i] == 0) {
+                    ASSERT_TRUE(bytes[i + 1] == '\r' || bytes[i + 1] == '\n') << "a byte after a NUL stayed";
+                }
+            }
+            std::u16string text16 = encoding->GetString(bytes);
+            bool cut = !expectedCut;
+            MakeEditorText(text16, &cut);
+            ASSERT_EQ(text16, expected);
+            EXPECT_EQ(cut, expectedCut);
+        }
+    }
+    for (const std::string& ill : {"a\0\xC3\nb"s, "\0\xFF"s, "x\0\xE2\x82\r"s}) {
+        SCOPED_TRACE(::testing::PrintToString(ill));
+        Bytes bytes(ill.begin(), ill.end());
+        EXPECT_THROW((void)TEncoding::UTF8()->GetString(bytes), EEncodingError);
+        EXPECT_FALSE(DropAfterNuls(bytes, true));
+        Bytes ansi(ill.begin(), ill.end());
+        EXPECT_TRUE(DropAfterNuls(ansi, false)) << "ANSI decodes every byte";
+    }
+}
+

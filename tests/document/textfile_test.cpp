@@ -115,6 +115,8 @@ TEST_F(TextFileTest, LoadsEachKindOfFileIntoTheEditorsText)
         // The editor takes each piece, its break included, only up to the NUL.
         {"NUL inside a line cuts that line", "a\nb\0c\nd"sv, u"a\r\nb\r\nd", Kind::Utf8, false, true},
         {"a line beginning with NUL adds nothing", "a\n\0x\nd"sv, u"a\r\nd\r\n", Kind::Utf8, false, true},
+        {"NULs alone: nothing", std::string_view("\0\0\0\0\0", 5), u"", Kind::Utf8, false, true},
+        {"ANSI cut at NUL", "x\x80\0\x80y\nz"sv, Ansi("x\x80") + u"\r\nz", Kind::Ansi, false, true},
         {"lead bytes the walk accepts, ill-formed: ANSI", "\xE8\x61\x6A"sv, Ansi("\xE8\x61\x6A") + u"\r\n", Kind::Ansi,
          false, false},
         {"a byte the walk refuses: ANSI", "x\x80y\nz"sv, Ansi("x\x80y") + u"\r\nz\r\n", Kind::Ansi, false, false},
@@ -154,6 +156,9 @@ TEST_F(TextFileTest, AFailedLoadSaysWhatWasDetectedOnlyOnceTheFileWasRead)
          "\xEF\xBB\xBF"
          "a\xFF",
          0, kNoMappingMessage, Kind::Utf8, true},
+        // Never decoded, since the editor drops it, but still part of the file.
+        {"ill-formed UTF-8 after a NUL", "in.txt", std::string_view("\xEF\xBB\xBF" "a\0\xC3\nb", 8), 0, kNoMappingMessage,
+         Kind::Utf8, true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
