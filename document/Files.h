@@ -34,22 +34,30 @@ Bytes ReadWholeFile(std::u16string_view fileName, const ProgressFn& progress = {
 // that is written in place (more hard links, attributes or an owner a new file could
 // not be given, a folder that takes no new file) keeps every name and attribute; its
 // backup goes to the user's cache folder when its own folder takes no new file.
-// Symbolic links are followed as the kernel follows them: in a sticky folder that
-// anyone may write to, only the links of the caller or of the folder's owner.
+// Symbolic links, of the file or of a folder on its way, are followed as the kernel
+// follows them: in a sticky folder that anyone may write to, only the links of the
+// caller or of the folder's owner. The name is walked once and the file written
+// through the folder it was found in, so no name on the way can be turned meanwhile.
 // progress, when given, hears (bytes written, size of bytes) in steps of kProgressStep.
 void WriteWholeFile(std::u16string_view fileName, ByteView preamble, ByteView bytes, const ProgressFn& progress = {});
 
 // What an interrupted save may have left of a file: a backup of its old content beside
 // it (or, for a file whose folder takes no new file, in the user's cache folder), or
 // the hidden temporary file of a new content, found by the names a save gives them.
+enum class LeftoverKind {
+    Backup,           // the old content, whole: a backup takes its name only once it is on disk
+    UnfinishedBackup, // the old content, perhaps cut short: the save ended while the backup was written
+    NewContent,       // the new content, perhaps cut short
+};
 struct SaveLeftover {
     std::u16string fileName;   // its full path
     std::uint64_t size = 0;    // in bytes
     std::int64_t modified = 0; // seconds since 1970-01-01 UTC
-    bool newContent = false;   // a new content, perhaps cut short; otherwise the old content
+    LeftoverKind kind = LeftoverKind::Backup;
 };
 // The left-overs of saves of fileName (links followed as a save follows them), oldest
-// first; empty when there are none or the folder cannot be read.
+// first, the backups saved under the file's other names among them; empty when there
+// are none or the folder cannot be read.
 std::vector<SaveLeftover> FindSaveLeftovers(std::u16string_view fileName);
 
 // True when both names reach the same file: the same full path, or the same

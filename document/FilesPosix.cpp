@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <random>
 #include <string>
 #include <system_error>
@@ -30,7 +31,6 @@ namespace {
 
 using detail::FileCall;
 using detail::FileSizeLimit;
-using files::IsSideName;
 using files::kSideNameAttempts;
 using files::kSideTagDigits;
 using files::kSideTagLength;
@@ -78,7 +78,29 @@ ssize_t SysWrite(int fd, const void* data, std::size_t size)
 
 int SysFsync(int fd) { return Faulted(FileCall::Fsync) ? -1 : ::fsync(fd); }
 
-int SysRename(const char* from, const char* to) { return Faulted(FileCall::Rename) ? -1 : ::rename(from, to); }
+int SysRename(int folder, const std::string& from, const std::string& to)
+{
+    return Faulted(FileCall::Rename) ? -1 : ::renameat(folder, from.c_str(), folder, to.c_str());
+}
+
+// The same, but never over a file of the new name.
+int SysRenameNoReplace(int folder, const std::string& from, const std::string& to)
+{
+    if (Faulted(FileCall::Rename))
+        return -1;
+    if (::renameat2(folder, from.c_str(), folder, to.c_str(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return -1;
+    // A file system that cannot be asked so: the name's random tag is ours, so nobody
+    // else's file should hold it, but one that does is not replaced.
+    struct stat st {};
+    if (::fstatat(folder, to.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        errno = EEXIST;
+        return -1;
+    }
+    return ::renameat(folder, from.c_str(), folder, to.c_str());
+}
 
 int SysFchown(int fd, uid_t owner, gid_t group) { return Faulted(FileCall::Chown) ? -1 : ::fchown(fd, owner, group); }
 
@@ -95,6 +117,13 @@ public:
     }
     FileDescriptor(const FileDescriptor&) = delete;
     FileDescriptor& operator=(const FileDescriptor&) = delete;
+    FileDescriptor(FileDescriptor&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+    FileDescriptor& operator=(FileDescriptor&& other) noexcept
+    {
+        Reset(other.fd_);
+        other.fd_ = -1;
+        return *this;
+    }
 
     int get() const noexcept { return fd_; }
     bool valid() const noexcept { return fd_ >= 0; }
@@ -150,9 +179,9 @@ void SyncFile(int fd)
 }
 
 // Makes the folder's entries (a rename, a new name) durable. Returns the error, 0 when none.
-int SyncFolder(const std::string& folder)
+int SyncFolder(int folder)
 {
-    FileDescriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    FileDescriptor fd(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!fd.valid())
         return errno;
     while (SysFsync(fd.get()) != 0) {
@@ -187,12 +216,6 @@ std::string FolderOf(const std::string& path)
     return path.substr(0, slash);
 }
 
-std::string NameOf(const std::string& path)
-{
-    const auto slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 std::string Join(const std::string& folder, const std::string& name)
 {
     return folder.back() == '/' ? folder + name : folder + '/' + name;
@@ -201,40 +224,132 @@ std::string Join(const std::string& folder, const std::string& name)
 // In a sticky folder that anyone may write to (the system's temporary folder), the
 // kernel follows a link only when it belongs to the follower or to the folder's owner,
 // so that nobody can plant a link there that turns our write to a file of ours. The
-// links followed here keep to the same rule; 0 when the link may be followed, else
-// the reason it may not.
-int LinkRefusal(const std::string& link, const struct stat& linkStat)
+// links followed here keep to the same rule, wherever they stand on the path; 0 when
+// the link may be followed, else the reason it may not.
+int LinkRefusal(int folder, const struct stat& linkStat)
 {
-    struct stat folder {};
-    if (::stat(FolderOf(link).c_str(), &folder) != 0)
+    struct stat folderStat {};
+    if (::fstat(folder, &folderStat) != 0)
         return errno;
-    const bool shared = (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
-    if (!shared || linkStat.st_uid == ::geteuid() || linkStat.st_uid == folder.st_uid)
+    const bool shared = (folderStat.st_mode & S_ISVTX) != 0 && (folderStat.st_mode & S_IWOTH) != 0;
+    if (!shared || linkStat.st_uid == ::geteuid() || linkStat.st_uid == folderStat.st_uid)
         return 0;
     return EACCES;
 }
 
-// The path that writing through `path` reaches: symbolic links are followed to
-// their final target, which need not exist yet, so the link itself stays a link.
-std::string FollowLinks(std::u16string_view fileName, std::string path)
+// What an open link points to; false, with errno set, when it cannot be read.
+bool ReadLink(int link, std::size_t reported, std::string& target)
 {
-    for (int hops = 0;; ++hops) {
-        struct stat st {};
-        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
-            return path;
-        if (hops == kMaxLinkHops)
-            ThrowCreateError(fileName, ELOOP);
-        if (const int refusal = LinkRefusal(path, st))
-            ThrowCreateError(fileName, refusal);
-        std::vector<char> buffer(static_cast<std::size_t>(std::max<off_t>(st.st_size, 255)) + 1);
-        ssize_t n;
-        while ((n = ::readlink(path.c_str(), buffer.data(), buffer.size())) == static_cast<ssize_t>(buffer.size()))
-            buffer.resize(buffer.size() * 2);
-        if (n < 0)
-            ThrowCreateError(fileName, errno);
-        std::string link(buffer.data(), static_cast<std::size_t>(n));
-        path = !link.empty() && link.front() == '/' ? link : Join(FolderOf(path), link);
+    std::vector<char> buffer(std::max<std::size_t>(reported, 255) + 1);
+    ssize_t n;
+    while ((n = ::readlinkat(link, "", buffer.data(), buffer.size())) == static_cast<ssize_t>(buffer.size()))
+        buffer.resize(buffer.size() * 2);
+    if (n < 0)
+        return false;
+    target.assign(buffer.data(), static_cast<std::size_t>(n));
+    return true;
+}
+
+// Puts the parts of path onto pending, the first on top.
+void PushParts(const std::string& path, std::vector<std::string>& pending)
+{
+    std::vector<std::string> parts;
+    for (std::size_t start = 0; start < path.size();) {
+        std::size_t end = path.find('/', start);
+        if (end == std::string::npos)
+            end = path.size();
+        if (end > start)
+            parts.push_back(path.substr(start, end - start));
+        start = end + 1;
     }
+    pending.insert(pending.end(), std::make_move_iterator(parts.rbegin()), std::make_move_iterator(parts.rend()));
+}
+
+// A file as writing through a name reaches it: the open folder that holds it, its name
+// there, and that folder's path for messages and left-overs. A save works through the
+// folder's handle alone, so that nobody can swap a folder on the way, or put a link in
+// its place, between the checks and the write.
+struct Place {
+    FileDescriptor folder; // a handle that only finds names (O_PATH)
+    std::string folderPath;
+    std::string name;
+    bool asFolder = false; // the name was written as a folder's ("dir/")
+};
+
+constexpr int kFolderHandle = O_PATH | O_DIRECTORY | O_CLOEXEC;
+
+// Walks the path one part at a time, from the root or the working folder, following
+// symbolic links to their final target (which need not exist yet) under the rule of
+// LinkRefusal, and ".." as the kernel does, from where the walk stands. Throws
+// EFCreateError with the system's reason when the path cannot be walked.
+Place Resolve(std::u16string_view fileName, const std::string& path)
+{
+    Place place;
+    const auto fail = [fileName](int error) { ThrowCreateError(fileName, error); };
+    const auto startAt = [&](bool root) {
+        place.folder.Reset(::open(root ? "/" : ".", kFolderHandle));
+        if (!place.folder.valid())
+            fail(errno);
+        place.folderPath = root ? "/" : CurrentFolder();
+    };
+    startAt(path.front() == '/');
+    std::vector<std::string> pending;
+    PushParts(path, pending);
+    place.asFolder = path.back() == '/';
+    for (int hops = 0; !pending.empty();) {
+        const std::string part = std::move(pending.back());
+        pending.pop_back();
+        const bool last = pending.empty();
+        if (part == "." || part == "..") {
+            if (part == "..") {
+                place.folder.Reset(::openat(place.folder.get(), "..", kFolderHandle));
+                if (!place.folder.valid())
+                    fail(errno);
+                place.folderPath = FolderOf(place.folderPath);
+            }
+            if (last)
+                fail(EISDIR);
+            continue;
+        }
+        // The entry itself, never what a link in its place points to.
+        FileDescriptor entry(::openat(place.folder.get(), part.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+        if (!entry.valid()) {
+            if (errno != ENOENT || !last)
+                fail(errno);
+            place.name = part; // a new file
+            return place;
+        }
+        struct stat st {};
+        if (::fstat(entry.get(), &st) != 0)
+            fail(errno);
+        if (S_ISLNK(st.st_mode)) {
+            if (++hops > kMaxLinkHops)
+                fail(ELOOP);
+            if (const int refusal = LinkRefusal(place.folder.get(), st))
+                fail(refusal);
+            std::string target;
+            if (!ReadLink(entry.get(), static_cast<std::size_t>(st.st_size), target))
+                fail(errno);
+            if (target.empty())
+                fail(ENOENT);
+            if (last && target.back() == '/')
+                place.asFolder = true;
+            if (target.front() == '/')
+                startAt(true);
+            PushParts(target, pending);
+            continue;
+        }
+        if (last) {
+            place.name = part;
+            return place;
+        }
+        if (!S_ISDIR(st.st_mode))
+            fail(ENOTDIR);
+        place.folder = std::move(entry);
+        place.folderPath = Join(place.folderPath, part);
+    }
+    // The path names a folder ("/", "a/..").
+    ThrowCreateError(fileName, EISDIR);
 }
 
 // The start of a side file's name: the target's name cut short enough to leave room
@@ -270,68 +385,87 @@ std::string CacheFolder()
     return {};
 }
 
-constexpr const char* kCacheBackupParts[] = {"ardelka", "backups"};
+// The backups' folder inside the user's cache folder.
+std::string CacheBackupFolder(const std::string& cache) { return Join(Join(cache, "ardelka"), "backups"); }
+
+// An open folder and its path.
+struct Folder {
+    FileDescriptor handle;
+    std::string path;
+};
 
 // Where backups go when the file's own folder takes no new file: in the user's cache
-// folder, made when missing and readable by the user alone. Empty when there is none.
-std::string BackupFolderInCache()
+// folder, made when missing with every missing folder above it (a new account has no
+// cache folder yet), each readable by the user alone. Throws EFCreateError when there
+// is none.
+Folder BackupFolderInCache(std::u16string_view fileName)
 {
-    std::string folder = CacheFolder();
-    if (folder.empty())
-        return {};
-    for (const char* part : kCacheBackupParts) {
-        folder = Join(folder, part);
-        if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
-            return {};
+    const std::string cache = CacheFolder();
+    if (cache.empty())
+        ThrowCreateError(fileName, EACCES);
+    Folder folder{FileDescriptor(), CacheBackupFolder(cache)};
+    for (std::size_t end = folder.path.find('/', 1);; end = folder.path.find('/', end + 1)) {
+        const std::string above = folder.path.substr(0, end);
+        if (::mkdir(above.c_str(), 0700) != 0 && errno != EEXIST)
+            ThrowCreateError(fileName, errno);
+        if (end == std::string::npos)
+            break;
     }
+    folder.handle.Reset(::open(folder.path.c_str(), kFolderHandle));
+    if (!folder.handle.valid())
+        ThrowCreateError(fileName, errno);
     struct stat st {};
-    if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
-        return {};
+    if (::fstat(folder.handle.get(), &st) != 0)
+        ThrowCreateError(fileName, errno);
+    // A folder of somebody else's would show them the backups.
+    if (st.st_uid != ::geteuid())
+        ThrowCreateError(fileName, EACCES);
     return folder;
 }
 
-// Adds the regular files of folder whose names fit to found.
-template <class Fits>
-void CollectLeftovers(const std::string& folder, Fits&& fits, std::vector<SaveLeftover>& found)
+// Adds the regular files of the folder that are left-overs of a file to found: stem and
+// identity as for LeftoverKindOf.
+void CollectLeftovers(int folder, const std::string& folderPath, const std::string& stem, const std::string& identity,
+                      std::vector<SaveLeftover>& found)
 {
-    DIR* listing = ::opendir(folder.c_str());
-    if (listing == nullptr)
+    const int listed = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listed < 0)
         return;
+    DIR* listing = ::fdopendir(listed);
+    if (listing == nullptr) {
+        ::close(listed);
+        return;
+    }
     while (const dirent* entry = ::readdir(listing)) {
-        const std::string name = entry->d_name;
-        bool newContent = false;
-        if (!fits(name, newContent))
-            continue;
-        const std::string path = Join(folder, name);
+        const std::string_view name = entry->d_name;
+        const auto kind = files::LeftoverKindOf<char>(name, stem, identity);
         struct stat st {};
-        if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        if (!kind || ::fstatat(listed, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
             continue;
-        found.push_back({ExpandFileName(FileNameFromBytes(path)), static_cast<std::uint64_t>(st.st_size),
-                         static_cast<std::int64_t>(st.st_mtime), newContent});
+        found.push_back({ExpandFileName(FileNameFromBytes(Join(folderPath, entry->d_name))),
+                         static_cast<std::uint64_t>(st.st_size), static_cast<std::int64_t>(st.st_mtime), *kind});
     }
     ::closedir(listing);
 }
 
-bool FolderTakesNewFiles(const std::string& folder)
-{
-    return ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
-}
+bool FolderTakesNewFiles(int folder) { return ::faccessat(folder, ".", W_OK | X_OK, AT_EACCESS) == 0; }
 
-// A new file beside the target with a name nobody else uses, removed again
-// unless it is kept: a failed save leaves no trace of it. Its name is the stem, a dot,
-// a random tag and the suffix, after a dot when it is hidden.
+// A new file in a folder with a name nobody else uses, removed again unless it is
+// kept: a failed save leaves no trace of it. Its name is the stem, a dot, a random tag
+// and the suffix, after a dot when it is hidden.
 class SideFile {
 public:
-    SideFile(std::u16string_view fileName, const std::string& folder, const std::string& stem, const char* suffix,
-             bool hidden, mode_t mode)
+    SideFile(std::u16string_view fileName, int folder, const std::string& folderPath, const std::string& stem,
+             const char* suffix, bool hidden, mode_t mode)
+        : folder_(folder), folderPath_(folderPath)
     {
         std::random_device random;
         for (int attempt = 0; attempt < kSideNameAttempts; ++attempt) {
             std::string tag;
             for (int i = 0; i < kSideTagLength; ++i)
                 tag += kSideTagDigits[random() % (sizeof kSideTagDigits - 1)];
-            path_ = Join(folder, (hidden ? "." : "") + stem + '.' + tag + suffix);
-            const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+            name_ = (hidden ? "." : "") + stem + '.' + tag + suffix;
+            const int fd = ::openat(folder_, name_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
             if (fd >= 0) {
                 fd_.Reset(fd);
                 return;
@@ -345,24 +479,36 @@ public:
     {
         fd_.Close();
         if (!kept_)
-            ::unlink(path_.c_str());
+            ::unlinkat(folder_, name_.c_str(), 0);
     }
     SideFile(const SideFile&) = delete;
     SideFile& operator=(const SideFile&) = delete;
 
     int fd() const noexcept { return fd_.get(); }
-    const std::string& path() const noexcept { return path_; }
+    int folder() const noexcept { return folder_; }
+    const std::string& name() const noexcept { return name_; }
+    std::string path() const { return Join(folderPath_, name_); }
 
     void Close()
     {
         if (const int error = fd_.Close())
             ThrowWriteError(error);
     }
+    // A hidden file, now complete, takes its name without the dot.
+    void Unhide()
+    {
+        const std::string shown = name_.substr(1);
+        if (SysRenameNoReplace(folder_, name_, shown) != 0)
+            ThrowWriteError(errno);
+        name_ = shown;
+    }
     // From now on the file stays, whatever happens.
     void Keep() noexcept { kept_ = true; }
 
 private:
-    std::string path_;
+    int folder_;
+    std::string folderPath_;
+    std::string name_;
     FileDescriptor fd_;
     bool kept_ = false;
 };
@@ -397,11 +543,11 @@ void SetLength(int fd, std::uint64_t length)
 
 // Puts the backup's content back over the file, which already has room for it.
 // True when the file holds its old content again, on disk.
-bool RestoreFromBackup(const std::string& target, const std::string& backupPath) noexcept
+bool RestoreFromBackup(const Place& place, const SideFile& backup) noexcept
 {
     try {
-        FileDescriptor in(::open(backupPath.c_str(), O_RDONLY | O_CLOEXEC));
-        FileDescriptor out(::open(target.c_str(), O_WRONLY | O_CLOEXEC));
+        FileDescriptor in(::openat(backup.folder(), backup.name().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+        FileDescriptor out(::openat(place.folder.get(), place.name.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC));
         if (!in.valid() || !out.valid())
             return false;
         SetLength(out.get(), CopyRest(in.get(), out.get()));
@@ -433,36 +579,41 @@ void WriteContent(int fd, ByteView preamble, ByteView bytes, const ProgressFn& p
 // Used where the file must stay the same file (more hard links, an owner we may not
 // give a new file, attributes we may not carry over, a folder that takes no new file):
 // overwrite it in place, but only after its old content is safe in a backup beside it,
-// or in the user's cache folder when its own folder takes no new file. When the
-// overwrite fails, the backup is copied back and the file is as it was; only when
-// that fails too does the backup stay, named in the message, as the one copy of the
-// old content.
-void OverwriteInPlace(std::u16string_view fileName, const std::string& target, const std::string& folder,
-                      const struct stat& old, ByteView preamble, ByteView bytes, const ProgressFn& progress)
+// or in the user's cache folder when its own folder takes no new file. The backup is
+// hidden until it is whole on disk, so that a save cut short never leaves a part of
+// it under a backup's name. When the overwrite fails, the backup is copied back and
+// the file is as it was; only when that fails too does the backup stay, named in the
+// message, as the one copy of the old content.
+void OverwriteInPlace(std::u16string_view fileName, const Place& place, const struct stat& old, ByteView preamble,
+                      ByteView bytes, const ProgressFn& progress)
 {
-    std::string backupFolder = folder;
-    std::string stem = SideStem(NameOf(target));
-    if (!FolderTakesNewFiles(folder)) {
-        backupFolder = BackupFolderInCache();
-        if (backupFolder.empty())
-            ThrowCreateError(fileName, EACCES);
+    const int folder = place.folder.get();
+    std::string stem = SideStem(place.name);
+    Folder cache;
+    const bool inCache = !FolderTakesNewFiles(folder);
+    if (inCache)
+        cache = BackupFolderInCache(fileName);
+    // Files of one name from many folders meet in the cache, and a file's other names
+    // must find its backup too: there the backup names the file by its identity.
+    if (inCache || old.st_nlink > 1)
         stem += '.' + IdentityTag(old);
-    }
-    SideFile backup(fileName, backupFolder, stem, ".bak", false, 0600);
+    SideFile backup(fileName, inCache ? cache.handle.get() : folder, inCache ? cache.path : place.folderPath, stem,
+                    ".bak", true, 0600);
     {
-        FileDescriptor source(::open(target.c_str(), O_RDONLY | O_CLOEXEC));
+        FileDescriptor source(::openat(folder, place.name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
         if (!source.valid())
             ThrowCreateError(fileName, errno);
         CopyRest(source.get(), backup.fd());
     }
     SyncFile(backup.fd());
     backup.Close();
-    if (const int error = SyncFolder(backupFolder))
+    backup.Unhide();
+    if (const int error = SyncFolder(backup.folder()))
         ThrowWriteError(error);
 
     // No O_TRUNC: the new bytes go over the old ones and the length is set at the
     // end, so the file is never cut short before its new content is there.
-    FileDescriptor out(::open(target.c_str(), O_WRONLY | O_CLOEXEC));
+    FileDescriptor out(::openat(folder, place.name.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC));
     if (!out.valid())
         ThrowCreateError(fileName, errno);
     try {
@@ -473,7 +624,7 @@ void OverwriteInPlace(std::u16string_view fileName, const std::string& target, c
             ThrowWriteError(error);
     } catch (const EWriteError& failure) {
         out.Close();
-        if (RestoreFromBackup(target, backup.path()))
+        if (RestoreFromBackup(place, backup))
             throw; // the file is as it was; the backup goes
         backup.Keep();
         files::ThrowWriteErrorKeepingBackup(failure.what(), FileNameFromBytes(backup.path()));
@@ -482,16 +633,15 @@ void OverwriteInPlace(std::u16string_view fileName, const std::string& target, c
 
 // The names of a file's extended attributes; false when they cannot be listed.
 // A file system without attributes has none.
-bool AttributeNames(const std::string& path, int fd, std::vector<std::string>& names)
+bool AttributeNames(int fd, std::vector<std::string>& names)
 {
     std::vector<char> list;
     for (;;) {
-        const ssize_t size = fd >= 0 ? ::flistxattr(fd, nullptr, 0) : ::listxattr(path.c_str(), nullptr, 0);
+        const ssize_t size = ::flistxattr(fd, nullptr, 0);
         if (size < 0)
             return errno == ENOTSUP;
         list.resize(static_cast<std::size_t>(size));
-        const ssize_t n =
-            fd >= 0 ? ::flistxattr(fd, list.data(), list.size()) : ::listxattr(path.c_str(), list.data(), list.size());
+        const ssize_t n = ::flistxattr(fd, list.data(), list.size());
         if (n >= 0) {
             list.resize(static_cast<std::size_t>(n));
             break;
@@ -509,14 +659,14 @@ bool AttributeNames(const std::string& path, int fd, std::vector<std::string>& n
     return true;
 }
 
-bool AttributeValue(const std::string& path, const std::string& name, std::vector<char>& value)
+bool AttributeValue(int fd, const std::string& name, std::vector<char>& value)
 {
     for (;;) {
-        const ssize_t size = ::getxattr(path.c_str(), name.c_str(), nullptr, 0);
+        const ssize_t size = ::fgetxattr(fd, name.c_str(), nullptr, 0);
         if (size < 0)
             return false;
         value.resize(static_cast<std::size_t>(size));
-        const ssize_t n = ::getxattr(path.c_str(), name.c_str(), value.data(), value.size());
+        const ssize_t n = ::fgetxattr(fd, name.c_str(), value.data(), value.size());
         if (n >= 0) {
             value.resize(static_cast<std::size_t>(n));
             return true;
@@ -534,11 +684,13 @@ int SysSetAttribute(int fd, const std::string& name, const std::vector<char>& va
 // Gives the new file exactly the extended attributes of the old one, its access control
 // list among them (and none that it inherited from its folder). False when one cannot
 // be read, set or removed: the new file could then grant what the old one did not.
-bool CopyAttributes(const std::string& from, int to)
+bool CopyAttributes(const Place& place, int to)
 {
+    // O_NONBLOCK: should a FIFO have taken the file's place, opening it must not wait.
+    FileDescriptor from(::openat(place.folder.get(), place.name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     std::vector<std::string> names;
     std::vector<std::string> own;
-    if (!AttributeNames(from, -1, names) || !AttributeNames({}, to, own))
+    if (!from.valid() || !AttributeNames(from.get(), names) || !AttributeNames(to, own))
         return false;
     for (const std::string& name : own) {
         if (std::find(names.begin(), names.end(), name) == names.end() && ::fremovexattr(to, name.c_str()) != 0)
@@ -546,7 +698,7 @@ bool CopyAttributes(const std::string& from, int to)
     }
     std::vector<char> value;
     for (const std::string& name : names) {
-        if (!AttributeValue(from, name, value) || SysSetAttribute(to, name, value) != 0)
+        if (!AttributeValue(from.get(), name, value) || SysSetAttribute(to, name, value) != 0)
             return false;
     }
     return true;
@@ -555,14 +707,16 @@ bool CopyAttributes(const std::string& from, int to)
 // The new content goes to a file of its own and replaces the old one in one
 // rename, so a failure at any point leaves the old file as it was. Returns false,
 // having changed nothing, where the file must be overwritten in place instead.
-bool ReplaceWithNewFile(std::u16string_view fileName, const std::string& target, const std::string& folder,
-                        const struct stat* old, ByteView preamble, ByteView bytes, const ProgressFn& progress)
+bool ReplaceWithNewFile(std::u16string_view fileName, const Place& place, const struct stat* old, ByteView preamble,
+                        ByteView bytes, const ProgressFn& progress)
 {
+    const int folder = place.folder.get();
     // A file we may write in a folder we may not: only its content can change.
     if (old != nullptr && !FolderTakesNewFiles(folder))
         return false;
     {
-        SideFile temp(fileName, folder, SideStem(NameOf(target)), ".tmp", true, old != nullptr ? 0600 : 0666);
+        SideFile temp(fileName, folder, place.folderPath, SideStem(place.name), ".tmp", true,
+                      old != nullptr ? 0600 : 0666);
         if (old != nullptr) {
             struct stat own {};
             if (::fstat(temp.fd(), &own) != 0)
@@ -575,13 +729,13 @@ bool ReplaceWithNewFile(std::u16string_view fileName, const std::string& target,
             if (::fchmod(temp.fd(), old->st_mode & 07777) != 0)
                 ThrowWriteError(errno);
             // After the mode: an access control list sets the mode's bits its own way.
-            if (!CopyAttributes(target, temp.fd()))
+            if (!CopyAttributes(place, temp.fd()))
                 return false;
         }
         WriteContent(temp.fd(), preamble, bytes, progress);
         SyncFile(temp.fd());
         temp.Close();
-        if (SysRename(temp.path().c_str(), target.c_str()) != 0) {
+        if (SysRename(folder, temp.name(), place.name) != 0) {
             // The target is a mount point of its own (a bind-mounted file): it can only be overwritten.
             if (old != nullptr && (errno == EXDEV || errno == EBUSY))
                 return false;
@@ -737,35 +891,26 @@ Bytes ReadWholeFile(std::u16string_view fileName, const ProgressFn& progress)
 
 std::vector<SaveLeftover> FindSaveLeftovers(std::u16string_view fileName)
 {
-    std::string target = FileNameToBytes(fileName);
-    if (target.empty())
+    const std::string given = FileNameToBytes(fileName);
+    if (given.empty())
         return {};
+    std::optional<Place> place;
     try {
-        target = FollowLinks(fileName, target);
+        place.emplace(Resolve(fileName, given));
     } catch (const EStreamError&) {
-        // A link a save would not follow: the save writes nothing, so only the name itself is looked at.
+        // A name a save would not write through: no save of it left anything.
+        return {};
     }
-    const std::string stem = SideStem(NameOf(target));
-    std::vector<SaveLeftover> found;
-    CollectLeftovers(
-        FolderOf(target),
-        [&stem](const std::string& name, bool& newContent) {
-            newContent = IsSideName<char>(name, stem, ".tmp", true);
-            return newContent || IsSideName<char>(name, stem, ".bak", false);
-        },
-        found);
     struct stat st {};
-    if (std::string cache = CacheFolder(); !cache.empty() && ::stat(target.c_str(), &st) == 0) {
-        for (const char* part : kCacheBackupParts)
-            cache = Join(cache, part);
-        const std::string cacheStem = stem + '.' + IdentityTag(st);
-        CollectLeftovers(
-            cache,
-            [&cacheStem](const std::string& name, bool& newContent) {
-                newContent = false;
-                return IsSideName<char>(name, cacheStem, ".bak", false);
-            },
-            found);
+    const bool exists = ::fstatat(place->folder.get(), place->name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    const std::string identity = exists ? IdentityTag(st) : std::string();
+    std::vector<SaveLeftover> found;
+    CollectLeftovers(place->folder.get(), place->folderPath, SideStem(place->name), identity, found);
+    if (const std::string cache = CacheFolder(); !cache.empty() && exists) {
+        const std::string backups = CacheBackupFolder(cache);
+        FileDescriptor folder(::open(backups.c_str(), kFolderHandle));
+        if (folder.valid())
+            CollectLeftovers(folder.get(), backups, {}, identity, found);
     }
     std::sort(found.begin(), found.end(), [](const SaveLeftover& a, const SaveLeftover& b) {
         return a.modified != b.modified ? a.modified < b.modified : a.fileName < b.fileName;
@@ -778,12 +923,12 @@ void WriteWholeFile(std::u16string_view fileName, ByteView preamble, ByteView by
     const std::string given = FileNameToBytes(fileName);
     if (given.empty())
         ThrowCreateError(fileName, ENOENT);
-    const std::string target = FollowLinks(fileName, given);
+    const Place place = Resolve(fileName, given);
+    const int folder = place.folder.get();
 
     struct stat st {};
     bool exists = true;
-    if (::stat(target.c_str(), &st) != 0) {
-        // A missing folder shows up when the new file is created, with the same reason.
+    if (::fstatat(folder, place.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
         if (errno != ENOENT)
             ThrowCreateError(fileName, errno);
         exists = false;
@@ -791,26 +936,27 @@ void WriteWholeFile(std::u16string_view fileName, ByteView preamble, ByteView by
     if (exists) {
         if (S_ISDIR(st.st_mode))
             ThrowCreateError(fileName, EISDIR);
+        if (place.asFolder)
+            ThrowCreateError(fileName, ENOTDIR);
         if (!S_ISREG(st.st_mode))
             ThrowCreateError(fileName, EINVAL);
-        if (::access(target.c_str(), W_OK) != 0)
+        if (::faccessat(folder, place.name.c_str(), W_OK, 0) != 0)
             ThrowCreateError(fileName, errno);
         // Root may write anything, but a file marked read-only is not silently replaced.
         if ((st.st_mode & 0222) == 0)
             ThrowCreateError(fileName, EACCES);
-    } else if (target.back() == '/') {
+    } else if (place.asFolder) {
         ThrowCreateError(fileName, EISDIR);
     }
 
-    const std::string folder = FolderOf(target);
     // Replacing the file would cut it off from its other names.
     if (exists && st.st_nlink > 1) {
-        OverwriteInPlace(fileName, target, folder, st, preamble, bytes, progress);
+        OverwriteInPlace(fileName, place, st, preamble, bytes, progress);
         return;
     }
 
-    if (!ReplaceWithNewFile(fileName, target, folder, exists ? &st : nullptr, preamble, bytes, progress))
-        OverwriteInPlace(fileName, target, folder, st, preamble, bytes, progress);
+    if (!ReplaceWithNewFile(fileName, place, exists ? &st : nullptr, preamble, bytes, progress))
+        OverwriteInPlace(fileName, place, st, preamble, bytes, progress);
 }
 
 } // namespace ardelka

@@ -3,6 +3,7 @@
 // each platform (FilesPosix.cpp, FilesWin32.cpp). Internal to document/.
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -72,31 +73,69 @@ void ReadAll(Bytes& buffer, std::uint64_t limit, const ProgressFn& progress, Rea
 }
 
 // A side file (the temporary file of a new content, the backup of an old one) is named
-// after its target: the target's name cut short, a dot, a random tag of this many
-// letters and digits, and a suffix; the temporary file's name starts with a dot.
+// after its target: the target's name cut short (and, for a backup that the file's other
+// names or its identity must find, a dot and that identity), a dot, a random tag of this
+// many letters and digits, and a suffix. A name that starts with a dot is a file not
+// complete when it was made: the temporary file of a new content, and a backup until it
+// is whole on disk, when it takes its name without the dot.
 inline constexpr int kSideTagLength = 8;
 // Random tags tried before a side file is given up as impossible to create.
 inline constexpr int kSideNameAttempts = 100;
 inline constexpr char kSideTagDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
 
-// True when name is a side file's: the dot when hidden, stem, a dot, a tag, suffix.
 template <class Char>
-bool IsSideName(std::basic_string_view<Char> name, std::basic_string_view<Char> stem,
-                std::basic_string_view<Char> suffix, bool hidden)
+struct SideSuffix {
+    static constexpr Char kTemporary[] = {Char('.'), Char('t'), Char('m'), Char('p'), Char(0)};
+    static constexpr Char kBackup[] = {Char('.'), Char('b'), Char('a'), Char('k'), Char(0)};
+};
+
+// The part of a side file's name before its tag, when name is one: the dot when hidden,
+// the part, a dot, a tag, the suffix.
+template <class Char>
+std::optional<std::basic_string_view<Char>> SidePrefix(std::basic_string_view<Char> name,
+                                                       std::basic_string_view<Char> suffix, bool hidden)
 {
     if (hidden) {
         if (name.empty() || name.front() != Char('.'))
-            return false;
+            return std::nullopt;
         name.remove_prefix(1);
     }
-    if (name.size() != stem.size() + 1 + kSideTagLength + suffix.size() || !name.starts_with(stem) ||
-        name[stem.size()] != Char('.') || !name.ends_with(suffix))
-        return false;
-    const auto tag = name.substr(stem.size() + 1, kSideTagLength);
+    if (name.size() < 2 + kSideTagLength + suffix.size() || !name.ends_with(suffix))
+        return std::nullopt;
+    name.remove_suffix(suffix.size());
+    const auto tag = name.substr(name.size() - kSideTagLength);
     for (const Char c : tag)
         if (!((c >= Char('0') && c <= Char('9')) || (c >= Char('a') && c <= Char('z'))))
-            return false;
-    return true;
+            return std::nullopt;
+    name.remove_suffix(kSideTagLength);
+    if (name.back() != Char('.'))
+        return std::nullopt;
+    name.remove_suffix(1);
+    return name;
+}
+
+// What a folder's entry is of a file's left-overs, if it is one: stem is the start of the
+// names of the file's own side files (empty in the cache folder, where only the identity
+// counts), identity the file's (empty when it has none).
+template <class Char>
+std::optional<LeftoverKind> LeftoverKindOf(std::basic_string_view<Char> name, std::basic_string_view<Char> stem,
+                                           std::basic_string_view<Char> identity)
+{
+    const auto ours = [&](std::basic_string_view<Char> prefix) {
+        if (!stem.empty() && prefix == stem)
+            return true;
+        return !identity.empty() && prefix.size() > identity.size() + 1 && prefix.ends_with(identity) &&
+            prefix[prefix.size() - identity.size() - 1] == Char('.');
+    };
+    const std::basic_string_view<Char> temporary = SideSuffix<Char>::kTemporary;
+    const std::basic_string_view<Char> backup = SideSuffix<Char>::kBackup;
+    if (const auto prefix = SidePrefix(name, temporary, true); prefix && !stem.empty() && *prefix == stem)
+        return LeftoverKind::NewContent;
+    if (const auto prefix = SidePrefix(name, backup, true); prefix && ours(*prefix))
+        return LeftoverKind::UnfinishedBackup;
+    if (const auto prefix = SidePrefix(name, backup, false); prefix && ours(*prefix))
+        return LeftoverKind::Backup;
+    return std::nullopt;
 }
 
 } // namespace ardelka::files

@@ -26,7 +26,6 @@ namespace {
 
 using detail::FileCall;
 using detail::FileSizeLimit;
-using files::IsSideName;
 using files::kSideNameAttempts;
 using files::kSideTagDigits;
 using files::kSideTagLength;
@@ -124,6 +123,12 @@ bool SysMove(const std::u16string& from, const std::u16string& to)
 {
     return !Faulted(FileCall::Rename) &&
         MoveFileExW(W(from), W(to), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
+// The same, but never over a file of the new name.
+bool SysMoveNoReplace(const std::u16string& from, const std::u16string& to)
+{
+    return !Faulted(FileCall::Rename) && MoveFileExW(W(from), W(to), MOVEFILE_WRITE_THROUGH) != 0;
 }
 
 // An open handle, closed when it goes out of scope.
@@ -367,9 +372,10 @@ std::int64_t UnixSeconds(const FILETIME& time)
     return static_cast<std::int64_t>((ticks - kFileTimeOf1970) / 10000000ull);
 }
 
-// Adds the regular files of folder whose names fit to found.
-template <class Fits>
-void CollectLeftovers(const std::u16string& folder, Fits&& fits, std::vector<SaveLeftover>& found)
+// Adds the regular files of the folder that are left-overs of a file to found: stem and
+// identity as for LeftoverKindOf.
+void CollectLeftovers(const std::u16string& folder, const std::u16string& stem, const std::u16string& identity,
+                      std::vector<SaveLeftover>& found)
 {
     WIN32_FIND_DATAW entry;
     const HANDLE listing = FindFirstFileW(W(Join(folder, u"*")), &entry);
@@ -377,13 +383,12 @@ void CollectLeftovers(const std::u16string& folder, Fits&& fits, std::vector<Sav
         return;
     do {
         const std::u16string name(reinterpret_cast<const char16_t*>(entry.cFileName));
-        bool newContent = false;
-        if ((entry.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0 ||
-            !fits(name, newContent))
+        const auto kind = files::LeftoverKindOf<char16_t>(name, stem, identity);
+        if ((entry.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0 || !kind)
             continue;
         found.push_back({ShownPath(Join(folder, name)),
                          (std::uint64_t{entry.nFileSizeHigh} << 32) | entry.nFileSizeLow,
-                         UnixSeconds(entry.ftLastWriteTime), newContent});
+                         UnixSeconds(entry.ftLastWriteTime), *kind});
     } while (FindNextFileW(listing, &entry));
     FindClose(listing);
 }
@@ -433,6 +438,16 @@ public:
         if (const DWORD error = handle_.Close())
             ThrowWriteError(error);
     }
+    // A hidden file, now complete and closed, takes its name without the dot, shown.
+    void Unhide()
+    {
+        const std::u16string shown = Join(FolderOf(path_), NameOf(path_).substr(1));
+        if (!SysMoveNoReplace(path_, shown))
+            ThrowWriteError(GetLastError());
+        path_ = shown;
+        // Only how the file is listed: a backup that stays hidden is whole all the same.
+        SetFileAttributesW(W(path_), FILE_ATTRIBUTE_NORMAL);
+    }
     // From now on the file stays, whatever happens.
     void Keep() noexcept { kept_ = true; }
 
@@ -463,20 +478,26 @@ bool RestoreFromBackup(const std::u16string& target, const std::u16string& backu
 
 // Used where the file must stay the same file (more hard links, a folder that takes no
 // new file): overwrite it in place, but only after its old content is safe in a backup
-// beside it, or in the user's cache folder when its own folder takes no new file. When
-// the overwrite fails, the backup is copied back and the file is as it was; only when
-// that fails too does the backup stay, named in the message.
+// beside it, or in the user's cache folder when its own folder takes no new file. The
+// backup is hidden until it is whole on disk, so that a save cut short never leaves a
+// part of it under a backup's name. When the overwrite fails, the backup is copied back
+// and the file is as it was; only when that fails too does the backup stay, named in
+// the message.
 void OverwriteInPlace(std::u16string_view fileName, const std::u16string& target,
                       const BY_HANDLE_FILE_INFORMATION& identity, ByteView preamble, ByteView bytes,
                       const ProgressFn& progress)
 {
+    // Files of one name from many folders meet in the cache, and a file's other names
+    // must find its backup too: there the backup names the file by its identity.
+    const std::u16string stem = SideStem(NameOf(target));
+    const std::u16string identified = stem + u'.' + IdentityTag(identity);
     SideFile backup;
-    DWORD error = backup.Create(FolderOf(target), SideStem(NameOf(target)), u".bak", false);
+    DWORD error = backup.Create(FolderOf(target), identity.nNumberOfLinks > 1 ? identified : stem, u".bak", true);
     if (error == ERROR_ACCESS_DENIED) {
         const std::u16string cache = BackupFolderInCache();
         if (cache.empty())
             ThrowCreateError(fileName, error);
-        error = backup.Create(cache, SideStem(NameOf(target)) + u'.' + IdentityTag(identity), u".bak", false);
+        error = backup.Create(cache, identified, u".bak", true);
     }
     if (error != 0)
         ThrowCreateError(fileName, error);
@@ -489,6 +510,7 @@ void OverwriteInPlace(std::u16string_view fileName, const std::u16string& target
     // The backup's folder entry is written through by the file system itself.
     SyncFile(backup.handle());
     backup.Close();
+    backup.Unhide();
 
     // Not truncated first: the new bytes go over the old ones and the length is set
     // at the end, so the file is never cut short before its new content is there.
@@ -611,27 +633,15 @@ std::vector<SaveLeftover> FindSaveLeftovers(std::u16string_view fileName)
     if (fileName.empty())
         return {};
     const std::u16string target = FollowLinks(SystemPath(fileName));
-    const std::u16string stem = SideStem(NameOf(target));
+    BY_HANDLE_FILE_INFORMATION info;
+    const bool exists = Identify(target, info);
+    const std::u16string identity = exists ? IdentityTag(info) : std::u16string();
     std::vector<SaveLeftover> found;
-    CollectLeftovers(
-        FolderOf(target),
-        [&stem](const std::u16string& name, bool& newContent) {
-            newContent = IsSideName<char16_t>(name, stem, u".tmp", true);
-            return newContent || IsSideName<char16_t>(name, stem, u".bak", false);
-        },
-        found);
-    BY_HANDLE_FILE_INFORMATION identity;
-    if (std::u16string cache = CacheFolder(); !cache.empty() && Identify(target, identity)) {
+    CollectLeftovers(FolderOf(target), SideStem(NameOf(target)), identity, found);
+    if (std::u16string cache = CacheFolder(); !cache.empty() && exists) {
         for (const auto part : kCacheBackupParts)
             cache = Join(cache, part);
-        const std::u16string cacheStem = stem + u'.' + IdentityTag(identity);
-        CollectLeftovers(
-            cache,
-            [&cacheStem](const std::u16string& name, bool& newContent) {
-                newContent = false;
-                return IsSideName<char16_t>(name, cacheStem, u".bak", false);
-            },
-            found);
+        CollectLeftovers(cache, {}, identity, found);
     }
     std::sort(found.begin(), found.end(), [](const SaveLeftover& a, const SaveLeftover& b) {
         return a.modified != b.modified ? a.modified < b.modified : a.fileName < b.fileName;

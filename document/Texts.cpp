@@ -187,8 +187,13 @@ std::u16string SaveLeftoversText(std::u16string_view shownFileName, const std::v
         text += Number(line.modified.day) + u". " + Number(line.modified.month) + u". " + Number(line.modified.year);
         text += u' ';
         text += Number(line.modified.hour) + u':' + TwoDigits(line.modified.minute);
-        text += line.newContent ? u"): nový obsah souboru z ukládání, možná neúplný"
-                                : u"): původní obsah souboru z doby před ukládáním";
+        switch (line.kind) {
+        case LeftoverKind::Backup: text += u"): původní obsah souboru z doby před ukládáním"; break;
+        case LeftoverKind::UnfinishedBackup:
+            text += u"): původní obsah souboru z doby před ukládáním, možná neúplný";
+            break;
+        case LeftoverKind::NewContent: text += u"): nový obsah souboru z ukládání, možná neúplný"; break;
+        }
     }
     text += u"\n\nZkontrolujte obsah souboru dřív, než ho uložíte. Žádný z uvedených souborů nebyl smazán.";
     return text;

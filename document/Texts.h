@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "Files.h"
+
 namespace ardelka {
 
 // Characters that end the folder part of a path on this platform.
@@ -57,7 +59,7 @@ struct LeftoverLine {
     std::u16string fileName; // as shown: the full path
     std::uint64_t size;      // bytes
     LocalDateTime modified;
-    bool newContent; // the new content of the save, perhaps cut short; otherwise the old content
+    LeftoverKind kind;
 };
 
 // The warning a load shows when saves of the file were interrupted: the file's shown

@@ -343,7 +343,7 @@ void TfrmMain::WarnOfSaveLeftovers(const QString& fileName, const std::vector<Sa
         lines.push_back({ShownText(leftover.fileName), leftover.size,
                          LocalDateTime{when.date().year(), when.date().month(), when.date().day(), when.time().hour(),
                                        when.time().minute()},
-                         leftover.newContent});
+                         leftover.kind});
     }
     const std::u16string shownName = ShownText(ToU16(QFileInfo(fileName).fileName()));
     App().Dialogs().MessageBox(this, App().Title(), ToQString(SaveLeftoversText(shownName, lines)), TMsgIcon::Warning,

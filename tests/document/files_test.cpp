@@ -494,7 +494,8 @@ TEST_F(FilesTest, AFailedOverwriteInPlaceRestoresTheOldFile)
     };
     for (const auto& content : contents) {
         int failures = 0;
-        for (const FileCall call : {FileCall::Read, FileCall::Write, FileCall::Truncate, FileCall::Fsync}) {
+        for (const FileCall call :
+             {FileCall::Read, FileCall::Write, FileCall::Truncate, FileCall::Fsync, FileCall::Rename}) {
             for (int n = 1;; ++n) {
                 SCOPED_TRACE(testing::Message() << content.label << ", call " << static_cast<int>(call) << ", n " << n);
                 for (const auto& name : Listing())
@@ -523,9 +524,9 @@ TEST_F(FilesTest, AFailedOverwriteInPlaceRestoresTheOldFile)
                 EXPECT_EQ(Get(Path("a.txt")), old);
             }
         }
-        // Backup: read, write, read to the end, sync, folder sync. New content: the mark's
-        // write (when there is a mark), the text's write, the length, the sync.
-        EXPECT_EQ(failures, content.preamble.empty() ? 8 : 9) << content.label;
+        // Backup: read, write, read to the end, sync, its rename once whole, folder sync. New
+        // content: the mark's write (when there is a mark), the text's write, the length, the sync.
+        EXPECT_EQ(failures, content.preamble.empty() ? 9 : 10) << content.label;
     }
 }
 
@@ -626,7 +627,8 @@ TEST_F(FilesTest, AFullDiskDuringAnOverwriteInPlaceRestoresTheFile)
 
 // In a sticky folder that anyone may write to, a link is followed only when it belongs
 // to the one who saves or to the folder's owner, as the kernel follows links there;
-// elsewhere every link is followed. A link that is not followed writes nothing.
+// elsewhere every link is followed. That holds for a link in the file's place and for
+// one in a folder's place on the way to it. A link that is not followed writes nothing.
 TEST_F(FilesTest, ALinkInASharedFolderIsFollowedOnlyWhenItsOwnerMayBeTrusted)
 {
     if (::geteuid() != 0)
@@ -642,42 +644,115 @@ TEST_F(FilesTest, ALinkInASharedFolderIsFollowedOnlyWhenItsOwnerMayBeTrusted)
         {"shared folder, my link", 01777, 0, true},
         {"shared folder, the folder owner's link", 01777, kFolderOwner, true},
         {"shared folder, a stranger's link", 01777, kStranger, false},
+        {"sticky folder only its owner writes, my link", 01755, 0, true},
+        {"sticky folder only its owner writes, the folder owner's link", 01755, kFolderOwner, true},
         {"sticky folder only its owner writes, a stranger's link", 01755, kStranger, true},
+        {"folder anyone writes, not sticky, my link", 0777, 0, true},
+        {"folder anyone writes, not sticky, the folder owner's link", 0777, kFolderOwner, true},
         {"folder anyone writes, not sticky, a stranger's link", 0777, kStranger, true},
+        {"ordinary folder, my link", 0755, 0, true},
+        {"ordinary folder, the folder owner's link", 0755, kFolderOwner, true},
         {"ordinary folder, a stranger's link", 0755, kStranger, true},
     };
+    const struct {
+        const char* label;
+        std::string link;   // made in the shared folder
+        std::string points; // to this
+        std::string saved;  // the name saved, through the link
+    } places[] = {
+        {"a link in the file's place", "shared/notes.txt", Path("private/target.txt"), "shared/notes.txt"},
+        {"a link in a folder's place", "shared/sub", Path("private"), "shared/sub/target.txt"},
+    };
     fs::create_directory(Path("private"));
-    for (const auto& c : cases) {
-        for (const bool targetExists : {true, false}) {
-            SCOPED_TRACE(testing::Message() << c.label << (targetExists ? ", target exists" : ", no target yet"));
-            fs::remove_all(Path("shared"));
-            fs::remove(Path("private/target.txt"));
-            fs::create_directory(Path("shared"));
-            ASSERT_EQ(::chown(Path("shared").c_str(), kFolderOwner, kFolderOwner), 0);
-            ASSERT_EQ(::chmod(Path("shared").c_str(), c.folderMode), 0);
-            if (targetExists)
-                Put(Path("private/target.txt"), "secret");
-            ASSERT_EQ(::symlink(Path("private/target.txt").c_str(), Path("shared/notes.txt").c_str()), 0);
-            ASSERT_EQ(::lchown(Path("shared/notes.txt").c_str(), c.linkOwner, c.linkOwner), 0);
+    for (const auto& place : places) {
+        for (const auto& c : cases) {
+            for (const bool targetExists : {true, false}) {
+                SCOPED_TRACE(testing::Message() << place.label << ", " << c.label
+                                                << (targetExists ? ", target exists" : ", no target yet"));
+                fs::remove_all(Path("shared"));
+                fs::remove(Path("private/target.txt"));
+                fs::create_directory(Path("shared"));
+                ASSERT_EQ(::chown(Path("shared").c_str(), kFolderOwner, kFolderOwner), 0);
+                ASSERT_EQ(::chmod(Path("shared").c_str(), c.folderMode), 0);
+                if (targetExists)
+                    Put(Path("private/target.txt"), "secret");
+                ASSERT_EQ(::symlink(place.points.c_str(), Path(place.link).c_str()), 0);
+                ASSERT_EQ(::lchown(Path(place.link).c_str(), c.linkOwner, c.linkOwner), 0);
 
-            const std::string message = SaveMessage(U(Path("shared/notes.txt")), "mine");
-            if (c.followed) {
-                EXPECT_EQ(message, "");
-                EXPECT_EQ(Get(Path("private/target.txt")), "mine");
-            } else {
-                EXPECT_EQ(message, "Cannot create file \"" + Path("shared/notes.txt") + "\". Permission denied");
-                EXPECT_EQ(fs::exists(Path("private/target.txt")), targetExists);
-                if (targetExists) {
-                    EXPECT_EQ(Get(Path("private/target.txt")), "secret");
+                const std::string message = SaveMessage(U(Path(place.saved)), "mine");
+                if (c.followed) {
+                    EXPECT_EQ(message, "");
+                    EXPECT_EQ(Get(Path("private/target.txt")), "mine");
+                } else {
+                    EXPECT_EQ(message, "Cannot create file \"" + Path(place.saved) + "\". Permission denied");
+                    EXPECT_EQ(fs::exists(Path("private/target.txt")), targetExists);
+                    if (targetExists) {
+                        EXPECT_EQ(Get(Path("private/target.txt")), "secret");
+                    }
+                    EXPECT_TRUE(FindSaveLeftovers(U(Path(place.saved))).empty());
                 }
+                EXPECT_TRUE(S_ISLNK(Stat(Path(place.link)).st_mode));
+                EXPECT_EQ(Listing(Path("shared")), std::vector<std::string>{fs::path(place.link).filename()});
+                EXPECT_EQ(
+                    Listing(Path("private")),
+                    (c.followed || targetExists ? std::vector<std::string>{"target.txt"} : std::vector<std::string>{}));
             }
-            EXPECT_TRUE(S_ISLNK(Stat(Path("shared/notes.txt")).st_mode));
-            EXPECT_EQ(Listing(Path("shared")), std::vector<std::string>{"notes.txt"});
-            EXPECT_EQ(
-                Listing(Path("private")),
-                (c.followed || targetExists ? std::vector<std::string>{"target.txt"} : std::vector<std::string>{}));
         }
     }
+}
+
+// The name is walked once, and the save writes through the folders it found: a folder
+// swapped for a link while the save runs (here while the old content goes into its
+// backup) does not take the new content elsewhere.
+TEST_F(FilesTest, AFolderSwappedForALinkDuringTheSaveDoesNotTurnTheWrite)
+{
+    fs::create_directory(Path("private"));
+    Put(Path("private/f.txt"), "secret");
+    fs::create_directory(Path("sub"));
+    Put(Path("sub/f.txt"), "old");
+    ASSERT_EQ(::link(Path("sub/f.txt").c_str(), Path("sub/g.txt").c_str()), 0); // written in place
+    bool swapped = false;
+    detail::SetFileCallHook([&](FileCall call) {
+        if (call != FileCall::Write || swapped)
+            return;
+        swapped = true;
+        ASSERT_EQ(::rename(Path("sub").c_str(), Path("away").c_str()), 0);
+        ASSERT_EQ(::symlink(Path("private").c_str(), Path("sub").c_str()), 0);
+    });
+    const std::string message = SaveMessage(U(Path("sub/f.txt")), "new");
+    detail::SetFileCallHook({});
+    ASSERT_TRUE(swapped);
+    EXPECT_EQ(message, "");
+    EXPECT_EQ(Get(Path("private/f.txt")), "secret");
+    EXPECT_EQ(Get(Path("away/f.txt")), "new");
+    EXPECT_EQ(Get(Path("away/g.txt")), "new");
+    EXPECT_EQ(Listing(Path("private")), std::vector<std::string>{"f.txt"});
+    EXPECT_EQ(Listing(Path("away")), (std::vector<std::string>{"f.txt", "g.txt"}));
+}
+
+// A name as long as the system lets a file be opened by (4,095 bytes) can be saved: the
+// side files beside it are reached from their folder, not by a longer name.
+TEST_F(FilesTest, AFileWithTheLongestPathThatOpensIsSaved)
+{
+    std::string folder = dir_;
+    while (folder.size() < PATH_MAX - 200) {
+        folder += '/' + std::string(std::min<std::size_t>(200, PATH_MAX - 200 - folder.size()), 'd');
+        ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0) << std::strerror(errno);
+    }
+    const std::string file = folder + '/' + std::string(PATH_MAX - 1 - folder.size() - 1, 'f');
+    ASSERT_EQ(file.size(), std::size_t{PATH_MAX - 1});
+    Put(file, "old");
+    ASSERT_EQ(ReadWholeFile(U(file)), B("old"));
+    WriteWholeFile(U(file), B("\xEF\xBB\xBF"), B("replaced"));
+    EXPECT_EQ(Get(file), "\xEF\xBB\xBFreplaced");
+
+    // With a second name it is written in place, its backup beside it.
+    const std::string other = folder + "/other.txt";
+    ASSERT_EQ(::link(file.c_str(), other.c_str()), 0);
+    WriteWholeFile(U(file), {}, B("in place"));
+    EXPECT_EQ(Get(other), "in place");
+    EXPECT_EQ(Listing(folder), (std::vector<std::string>{fs::path(file).filename(), "other.txt"}));
+    EXPECT_TRUE(FindSaveLeftovers(U(file)).empty());
 }
 
 // ---------------------------------------------------------------------------
@@ -789,6 +864,54 @@ TEST_F(FilesTest, AWritableFileInAFolderThatTakesNoNewFileIsWrittenInPlace)
     EXPECT_EQ(Get(Path("ro/f.txt")), "new");
 }
 
+// The same for a new account whose cache folder does not exist yet: it is made, with
+// the folders above it that are missing, each readable by the user alone.
+TEST_F(FilesTest, TheCacheFolderIsMadeWhenMissing)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a folder the user may not write in, holding a file the user may, needs root to make";
+    ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);
+    fs::create_directory(Path("ro"));
+    fs::create_directory(Path("home"));
+    Put(Path("ro/f.txt"), "old");
+    ASSERT_EQ(::chown(Path("ro/f.txt").c_str(), kNobody, kNobody), 0);
+    ASSERT_EQ(::chown(Path("home").c_str(), kNobody, kNobody), 0);
+    ASSERT_EQ(::chmod(Path("ro").c_str(), 0555), 0);
+    const std::u16string file = U(Path("ro/f.txt"));
+    const struct {
+        const char* label;
+        const char* xdgCacheHome; // nullptr: unset, the cache is $HOME/.cache
+        std::vector<std::string> made;
+    } cases[] = {
+        {"a fresh home", nullptr, {"home/.cache", "home/.cache/ardelka", "home/.cache/ardelka/backups"}},
+        {"a cache folder named below missing folders", "home/a/b/cache",
+         {"home/a", "home/a/b", "home/a/b/cache", "home/a/b/cache/ardelka", "home/a/b/cache/ardelka/backups"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string home = Path("home");
+        const std::string cache = c.xdgCacheHome != nullptr ? Path(c.xdgCacheHome) : std::string();
+        const std::string written = AsUnprivilegedUser([&] {
+            ::umask(022);
+            ::setenv("HOME", home.c_str(), 1);
+            if (cache.empty())
+                ::unsetenv("XDG_CACHE_HOME");
+            else
+                ::setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+            return SaveMessage(file, c.label);
+        });
+        EXPECT_EQ(written, "");
+        EXPECT_EQ(Get(Path("ro/f.txt")), c.label);
+        for (const std::string& made : c.made) {
+            const struct stat st = Stat(Path(made));
+            EXPECT_TRUE(S_ISDIR(st.st_mode)) << made;
+            EXPECT_EQ(st.st_mode & 07777, 0700u) << made;
+            EXPECT_EQ(st.st_uid, kNobody) << made;
+        }
+        EXPECT_TRUE(Listing(Path(c.made.back())).empty()) << "the backup goes once the file is written";
+    }
+}
+
 // ---------------------------------------------------------------------------
 // What interrupted saves leave
 
@@ -808,7 +931,14 @@ TEST_F(FilesTest, FindsWhatInterruptedSavesLeftBesideAFile)
         {"notes.txt.k3j2h1g0.bak", "old whole", 1000},
         {".notes.txt.a8d7f6e5.tmp", "new", 3000},
         {"cache/ardelka/backups/notes.txt." + identity + ".zz00zz00.bak", "old in the cache", 2000},
+        {".notes.txt.b1b2b3b4.bak", "old, cut", 4000},
+        // Saved under another of the file's names, which it had then:
+        {"hard.txt." + identity + ".c1c2c3c4.bak", "old of hard.txt", 5000},
+        {".hard.txt." + identity + ".d1d2d3d4.bak", "old of hard", 6000},
+        {"cache/ardelka/backups/hard.txt." + identity + ".e1e2e3e4.bak", "cached old of hard.txt", 7000},
         // Not ours, or not of this file:
+        {"hard.txt.1-2.f1f2f3f4.bak", "a file of another identity", 0},
+        {".hard.txt.g1g2g3g4.tmp", "another file's new content", 0},
         {"notes.txt.abc.bak", "short tag", 0},
         {"notes.txt.ABCD1234.bak", "capitals", 0},
         {"notes.txt.abcd1234.bak.x", "more after", 0},
@@ -825,46 +955,60 @@ TEST_F(FilesTest, FindsWhatInterruptedSavesLeftBesideAFile)
 
     const std::vector<SaveLeftover> found = FindSaveLeftovers(u"notes.txt");
     ::unsetenv("XDG_CACHE_HOME");
-    ASSERT_EQ(found.size(), 3u);
     const struct {
         std::string path;
         std::uint64_t size;
         long long time;
-        bool newContent;
+        LeftoverKind kind;
     } expected[] = {
-        {Path("notes.txt.k3j2h1g0.bak"), 9, 1000, false},
-        {Path("cache/ardelka/backups/notes.txt." + identity + ".zz00zz00.bak"), 16, 2000, false},
-        {Path(".notes.txt.a8d7f6e5.tmp"), 3, 3000, true},
+        {Path("notes.txt.k3j2h1g0.bak"), 9, 1000, LeftoverKind::Backup},
+        {Path("cache/ardelka/backups/notes.txt." + identity + ".zz00zz00.bak"), 16, 2000, LeftoverKind::Backup},
+        {Path(".notes.txt.a8d7f6e5.tmp"), 3, 3000, LeftoverKind::NewContent},
+        {Path(".notes.txt.b1b2b3b4.bak"), 8, 4000, LeftoverKind::UnfinishedBackup},
+        {Path("hard.txt." + identity + ".c1c2c3c4.bak"), 15, 5000, LeftoverKind::Backup},
+        {Path(".hard.txt." + identity + ".d1d2d3d4.bak"), 11, 6000, LeftoverKind::UnfinishedBackup},
+        {Path("cache/ardelka/backups/hard.txt." + identity + ".e1e2e3e4.bak"), 22, 7000, LeftoverKind::Backup},
     };
+    ASSERT_EQ(found.size(), std::size(expected));
     for (std::size_t i = 0; i < found.size(); ++i) {
         EXPECT_EQ(ToUtf8(found[i].fileName), expected[i].path);
         EXPECT_EQ(found[i].size, expected[i].size) << expected[i].path;
         EXPECT_EQ(found[i].modified, expected[i].time) << expected[i].path;
-        EXPECT_EQ(found[i].newContent, expected[i].newContent) << expected[i].path;
+        EXPECT_EQ(found[i].kind, expected[i].kind) << expected[i].path;
     }
     EXPECT_TRUE(FindSaveLeftovers(u"other-name.txt").empty());
 }
 
 // A save killed for real at each dangerous step: what it leaves beside the file is
-// found, and holds what the warning will say it holds.
+// found, under each of the file's names, and holds what the warning will say it holds.
+// A backup cut short is never taken for the whole old content.
 TEST_F(FilesTest, ASaveKilledHalfWayLeavesWhatTheNextLoadFinds)
 {
+    // More than one piece of the backup's copy, so that a backup can be cut between two.
     std::string old;
-    for (int i = 0; old.size() < 64 * 1024; ++i)
+    for (int i = 0; old.size() < 1536 * 1024; ++i)
         old += "old line " + std::to_string(i) + "\r\n";
     const std::string fresh = "new, shorter content\r\n";
+    constexpr std::size_t kCopyPiece = std::size_t{1} << 20;
     const struct {
         const char* label;
         bool hardLinked;
         FileCall killedAt;
+        int nth; // the call of that kind that never runs
         std::string file;     // the file's bytes afterwards
         std::string leftover; // the left-over's bytes
-        bool newContent;
+        LeftoverKind kind;
     } cases[] = {
-        // Overwritten in place, killed before its length is set: new bytes over the old ones.
-        {"in place, before the length", true, FileCall::Truncate, fresh + old.substr(fresh.size()), old, false},
+        // Overwritten in place, killed while the old content is copied into the backup.
+        {"in place, within the backup", true, FileCall::Write, 2, old, old.substr(0, kCopyPiece),
+         LeftoverKind::UnfinishedBackup},
+        // Killed when all of the backup is written but not yet on disk.
+        {"in place, before the backup's sync", true, FileCall::Fsync, 1, old, old, LeftoverKind::UnfinishedBackup},
+        // Killed before its length is set: new bytes over the old ones, the backup whole.
+        {"in place, before the length", true, FileCall::Truncate, 1, fresh + old.substr(fresh.size()), old,
+         LeftoverKind::Backup},
         // Replaced, killed before the rename: the one complete new copy is the temporary file.
-        {"replaced, before the rename", false, FileCall::Rename, old, fresh, true},
+        {"replaced, before the rename", false, FileCall::Rename, 1, old, fresh, LeftoverKind::NewContent},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -877,8 +1021,9 @@ TEST_F(FilesTest, ASaveKilledHalfWayLeavesWhatTheNextLoadFinds)
         const pid_t child = ::fork();
         if (child == 0) {
             const FileCall killedAt = c.killedAt;
-            detail::SetFileCallHook([killedAt](FileCall call) {
-                if (call == killedAt)
+            int seen = 0;
+            detail::SetFileCallHook([killedAt, nth = c.nth, &seen](FileCall call) {
+                if (call == killedAt && ++seen == nth)
                     ::raise(SIGKILL);
             });
             try {
@@ -890,11 +1035,16 @@ TEST_F(FilesTest, ASaveKilledHalfWayLeavesWhatTheNextLoadFinds)
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the child was not killed";
         EXPECT_EQ(Get(Path("a.txt")), c.file);
-        const std::vector<SaveLeftover> found = FindSaveLeftovers(U(Path("a.txt")));
-        ASSERT_EQ(found.size(), 1u);
-        EXPECT_EQ(Get(ToUtf8(found[0].fileName)), c.leftover);
-        EXPECT_EQ(found[0].size, c.leftover.size());
-        EXPECT_EQ(found[0].newContent, c.newContent);
+        for (const char* name : {"a.txt", "b.txt"}) {
+            if (!c.hardLinked && std::string(name) == "b.txt")
+                continue;
+            SCOPED_TRACE(name);
+            const std::vector<SaveLeftover> found = FindSaveLeftovers(U(Path(name)));
+            ASSERT_EQ(found.size(), 1u);
+            EXPECT_EQ(Get(ToUtf8(found[0].fileName)) == c.leftover, true);
+            EXPECT_EQ(found[0].size, c.leftover.size());
+            EXPECT_EQ(found[0].kind, c.kind);
+        }
     }
 }
 

@@ -160,9 +160,12 @@ TEST(FormatTimeDate, TwoDigitFieldsAndTheLocaleSeparator)
 TEST(SaveLeftoversText, NamesEachFileWithItsSizeTimeAndContent)
 {
     const std::vector<LeftoverLine> leftovers = {
-        {u"/home/eva/notes.txt.k3j2h1g0.bak", 52428800, {2026, 12, 5, 9, 7}, false},
-        {u"/home/eva/.notes.txt.a8d7f6e5.tmp", 999, {2026, 12, 15, 15, 41}, true},
-        {u"/home/eva/.cache/ardelka/backups/notes.txt.2049-77.zz00zz00.bak", 1000, {1999, 1, 31, 0, 0}, false},
+        {u"/home/eva/notes.txt.k3j2h1g0.bak", 52428800, {2026, 12, 5, 9, 7}, LeftoverKind::Backup},
+        {u"/home/eva/.notes.txt.a8d7f6e5.tmp", 999, {2026, 12, 15, 15, 41}, LeftoverKind::NewContent},
+        {u"/home/eva/.cache/ardelka/backups/notes.txt.2049-77.zz00zz00.bak", 1000, {1999, 1, 31, 0, 0},
+         LeftoverKind::Backup},
+        {u"/home/eva/.notes.txt.2049-78.q1w2e3r4.bak", 10485760, {2026, 12, 16, 8, 30},
+         LeftoverKind::UnfinishedBackup},
     };
     EXPECT_EQ(SaveLeftoversText(u"notes.txt", leftovers),
               u"Ukládání souboru „notes.txt“ bylo přerušeno a soubor proto nemusí být celý. Vedle něj zůstalo:\n"
@@ -172,6 +175,8 @@ TEST(SaveLeftoversText, NamesEachFileWithItsSizeTimeAndContent)
               u"možná neúplný"
               u"\n• /home/eva/.cache/ardelka/backups/notes.txt.2049-77.zz00zz00.bak (1\u00A0000 B, 31. 1. 1999 0:00): "
               u"původní obsah souboru z doby před ukládáním"
+              u"\n• /home/eva/.notes.txt.2049-78.q1w2e3r4.bak (10\u00A0485\u00A0760 B, 16. 12. 2026 8:30): původní "
+              u"obsah souboru z doby před ukládáním, možná neúplný"
               u"\n\nZkontrolujte obsah souboru dřív, než ho uložíte. Žádný z uvedených souborů nebyl smazán.");
 }
 

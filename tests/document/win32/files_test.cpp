@@ -371,7 +371,8 @@ TEST_F(FilesTest, AFailedOverwriteInPlaceRestoresTheOldFile)
     };
     for (const auto& content : contents) {
         int failures = 0;
-        for (const FileCall call : {FileCall::Read, FileCall::Write, FileCall::Truncate, FileCall::Fsync}) {
+        for (const FileCall call :
+             {FileCall::Read, FileCall::Write, FileCall::Truncate, FileCall::Fsync, FileCall::Rename}) {
             for (int n = 1;; ++n) {
                 SCOPED_TRACE(testing::Message() << content.label << ", call " << static_cast<int>(call) << ", n " << n);
                 for (const auto& name : Listing())
@@ -399,9 +400,10 @@ TEST_F(FilesTest, AFailedOverwriteInPlaceRestoresTheOldFile)
                 EXPECT_EQ(Get(Path("a.txt")), old);
             }
         }
-        // Backup: read, write, read to the end, flush (a folder needs no flush here).
-        // New content: the mark's write (when there is a mark), the text's write, the length, the flush.
-        EXPECT_EQ(failures, content.preamble.empty() ? 7 : 8) << content.label;
+        // Backup: read, write, read to the end, flush (a folder needs no flush here), its
+        // rename once whole. New content: the mark's write (when there is a mark), the
+        // text's write, the length, the flush.
+        EXPECT_EQ(failures, content.preamble.empty() ? 8 : 9) << content.label;
     }
 }
 
@@ -466,7 +468,14 @@ TEST_F(FilesTest, FindsWhatInterruptedSavesLeftBesideAFile)
         {"notes.txt.k3j2h1g0.bak", "old whole", 1000},
         {".notes.txt.a8d7f6e5.tmp", "new", 3000},
         {"cache\\ardelka\\backups\\notes.txt." + identity + ".zz00zz00.bak", "old in the cache", 2000},
+        {".notes.txt.b1b2b3b4.bak", "old, cut", 4000},
+        // Saved under another of the file's names, which it had then:
+        {"hard.txt." + identity + ".c1c2c3c4.bak", "old of hard.txt", 5000},
+        {".hard.txt." + identity + ".d1d2d3d4.bak", "old of hard", 6000},
+        {"cache\\ardelka\\backups\\hard.txt." + identity + ".e1e2e3e4.bak", "cached old of hard.txt", 7000},
         // Not ours, or not of this file:
+        {"hard.txt.1-2.f1f2f3f4.bak", "a file of another identity", 0},
+        {".hard.txt.g1g2g3g4.tmp", "another file's new content", 0},
         {"notes.txt.abc.bak", "short tag", 0},
         {"notes.txt.ABCD1234.bak", "capitals", 0},
         {"notes.txt.abcd1234.bak.x", "more after", 0},
@@ -487,24 +496,65 @@ TEST_F(FilesTest, FindsWhatInterruptedSavesLeftBesideAFile)
 
     const std::vector<SaveLeftover> found = FindSaveLeftovers(u"notes.txt");
     SetEnvironmentVariableW(L"LOCALAPPDATA", nullptr);
-    ASSERT_EQ(found.size(), 3u);
     const struct {
         std::string path;
         std::uint64_t size;
         long long time;
-        bool newContent;
+        LeftoverKind kind;
     } expected[] = {
-        {Path("notes.txt.k3j2h1g0.bak"), 9, 1000, false},
-        {Path("cache\\ardelka\\backups\\notes.txt." + identity + ".zz00zz00.bak"), 16, 2000, false},
-        {Path(".notes.txt.a8d7f6e5.tmp"), 3, 3000, true},
+        {Path("notes.txt.k3j2h1g0.bak"), 9, 1000, LeftoverKind::Backup},
+        {Path("cache\\ardelka\\backups\\notes.txt." + identity + ".zz00zz00.bak"), 16, 2000, LeftoverKind::Backup},
+        {Path(".notes.txt.a8d7f6e5.tmp"), 3, 3000, LeftoverKind::NewContent},
+        {Path(".notes.txt.b1b2b3b4.bak"), 8, 4000, LeftoverKind::UnfinishedBackup},
+        {Path("hard.txt." + identity + ".c1c2c3c4.bak"), 15, 5000, LeftoverKind::Backup},
+        {Path(".hard.txt." + identity + ".d1d2d3d4.bak"), 11, 6000, LeftoverKind::UnfinishedBackup},
+        {Path("cache\\ardelka\\backups\\hard.txt." + identity + ".e1e2e3e4.bak"), 22, 7000, LeftoverKind::Backup},
     };
+    ASSERT_EQ(found.size(), std::size(expected));
     for (std::size_t i = 0; i < found.size(); ++i) {
         EXPECT_EQ(ToUtf8(found[i].fileName), expected[i].path);
         EXPECT_EQ(found[i].size, expected[i].size) << expected[i].path;
         EXPECT_EQ(found[i].modified, expected[i].time) << expected[i].path;
-        EXPECT_EQ(found[i].newContent, expected[i].newContent) << expected[i].path;
+        EXPECT_EQ(found[i].kind, expected[i].kind) << expected[i].path;
     }
     EXPECT_TRUE(FindSaveLeftovers(u"other-name.txt").empty());
+}
+
+// A backup is named one only once it is whole on disk: a save that ends while the old
+// content is copied (here it is looked at then, where the POSIX test kills the save)
+// leaves it under a hidden name, found under each of the file's names as perhaps cut
+// short; once whole it is found as the old content.
+TEST_F(FilesTest, ABackupIsCalledTheOldContentOnlyOnceItIsWhole)
+{
+    Put(Path("a.txt"), "old content");
+    HardLink(Path("a.txt"), Path("b.txt"));
+    const struct {
+        const char* label;
+        FileCall at;
+        int nth;
+        LeftoverKind kind;
+    } steps[] = {
+        {"while the backup is written", FileCall::Write, 1, LeftoverKind::UnfinishedBackup},
+        {"before the backup is flushed", FileCall::Fsync, 1, LeftoverKind::UnfinishedBackup},
+        {"while the new content is written", FileCall::Write, 2, LeftoverKind::Backup},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.label);
+        std::vector<std::vector<SaveLeftover>> seen;
+        int calls = 0;
+        detail::SetFileCallHook([&](FileCall call) {
+            if (call == step.at && ++calls == step.nth)
+                seen = {FindSaveLeftovers(U(Path("a.txt"))), FindSaveLeftovers(U(Path("b.txt")))};
+        });
+        WriteWholeFile(U(Path("a.txt")), {}, B("new"));
+        detail::SetFileCallHook({});
+        ASSERT_EQ(seen.size(), 2u);
+        for (const auto& found : seen) {
+            ASSERT_EQ(found.size(), 1u);
+            EXPECT_EQ(found[0].kind, step.kind);
+        }
+        EXPECT_EQ(Listing(), (std::vector<std::string>{"a.txt", "b.txt"}));
+    }
 }
 
 // A path longer than the old limit of 260 units is read, replaced and overwritten in
