@@ -151,7 +151,8 @@ void TMemoView::keyPressEvent(QKeyEvent* event)
         Undo();
         return;
     }
-    if (event == QKeySequence::Redo) {
+    // Ctrl+Y redoes on every platform, as on Windows, beside the platform's own keys.
+    if (event == QKeySequence::Redo || event->keyCombination() == (Qt::ControlModifier | Qt::Key_Y)) {
         Redo();
         return;
     }
@@ -229,8 +230,12 @@ void TMemoView::keyPressEvent(QKeyEvent* event)
     case Qt::Key_Enter: Edit(selFrom, selTo, u"\r\n"); return;
     default: break;
     }
+    // A key with Ctrl or with Alt that no command took types nothing, so that a mistyped
+    // command or menu letter leaves the text alone. Ctrl and Alt together are AltGr on
+    // Windows, which types its character; X11 sends AltGr with neither.
     const QString typed = event->text();
-    if (IsTyped(typed) && !(control && !(event->modifiers() & Qt::AltModifier))) {
+    const bool alt = event->modifiers() & Qt::AltModifier;
+    if (IsTyped(typed) && control == alt) {
         Edit(selFrom, selTo, U16View(typed), TMemoUndo::Kind::Typing);
         return;
     }

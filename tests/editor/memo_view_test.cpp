@@ -639,6 +639,25 @@ TEST(MemoViewUndoTest, RedoAsTodaysEditor)
     }
 }
 
+// Ctrl+Y redoes on every platform, beside the platform's own keys (on X11 only
+// Ctrl+Shift+Z is one).
+TEST(MemoViewUndoTest, CtrlYAndCtrlShiftZRedoOnEveryPlatform)
+{
+    TMemoView view;
+    Prepare(view, true);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    QTest::keyClicks(&view, QStringLiteral("ab"));
+    for (const QKeyCombination redo :
+         {Qt::ControlModifier | Qt::Key_Y, Qt::ControlModifier | Qt::ShiftModifier | Qt::Key_Z}) {
+        SCOPED_TRACE(QKeySequence(redo).toString().toStdString());
+        QTest::keyClick(&view, Qt::Key_Z, Qt::ControlModifier);
+        ASSERT_TRUE(view.Text().empty());
+        QTest::keyClick(&view, redo.key(), redo.keyboardModifiers());
+        EXPECT_TRUE(view.Text() == u"ab");
+        EXPECT_FALSE(view.CanRedo());
+    }
+}
+
 // An input method's composition shows at the caret, underlined as the input method
 // formats it, the caret where it says, but stays out of the text until committed.
 TEST(MemoViewInputTest, CompositionShowsAtTheCaretAndStaysOutOfTheText)

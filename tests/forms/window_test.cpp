@@ -216,6 +216,40 @@ TEST_F(FormTest, AltLetterOpensMenuAndLetterRunsEntry)
     EXPECT_EQ(dialogs->History()[0].kind, "SaveFile");
 }
 
+// A key with Alt that no menu or command takes types nothing; AltGr's keys, which X11
+// sends without Alt (its own level shift) and Windows as Ctrl+Alt, type their characters.
+TEST_F(FormTest, AltWithALetterOfNoMenuTypesNothingAndAltGrTypes)
+{
+    const struct Row {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char* text;
+        const char16_t* typed;
+    } rows[] = {
+        {"Alt+O", Qt::Key_O, Qt::AltModifier, "o", u""},
+        {"Alt+X", Qt::Key_X, Qt::AltModifier, "x", u""},
+        {"Alt+Q", Qt::Key_Q, Qt::AltModifier, "q", u""},
+        {"Alt+Shift+Q", Qt::Key_Q, Qt::AltModifier | Qt::ShiftModifier, "Q", u""},
+        {"Alt+1", Qt::Key_1, Qt::AltModifier, "1", u""},
+        {"Alt+Space", Qt::Key_Space, Qt::AltModifier, " ", u""},
+        {"AltGr+Q under X11", Qt::Key_Backslash, Qt::NoModifier, "\\", u"\\"},
+        {"AltGr+V under X11, as a group switch", Qt::Key_At, Qt::GroupSwitchModifier, "@", u"\\@"},
+        {"AltGr+Q on Windows", Qt::Key_Q, Qt::ControlModifier | Qt::AltModifier, "\\", u"\\@\\"},
+        {"AltGr+Shift+Q on Windows", Qt::Key_Q, Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier, "|",
+         u"\\@\\|"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        QTest::sendKeyEvent(QTest::Click, memo(), row.key, QString::fromLatin1(row.text), row.modifiers);
+        EXPECT_EQ(text(), row.typed);
+        const bool typed = *row.typed != u'\0';
+        EXPECT_EQ(memo()->Modified(), typed);
+        EXPECT_EQ(caption(), typed ? QStringLiteral("* Bez názvu - Ardelka") : QStringLiteral("Bez názvu - Ardelka"));
+    }
+    EXPECT_TRUE(dialogs->History().empty());
+}
+
 TEST_F(FormTest, CommandErrorsShowTheErrorBoxAndTheWindowGoesOn)
 {
     dialogs->ScriptOpenFile(QStringLiteral("/no/such/folder/x.txt"));
