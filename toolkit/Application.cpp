@@ -2,6 +2,7 @@
 
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QSettings>
 #include <QTranslator>
 #include <QWidget>
 
@@ -9,8 +10,31 @@
 #include "Texts.h"
 #include "Unicode.h"
 
+namespace {
+
+// Qt's own dialogs keep what they last showed (the file dialog its folders and their
+// history) in the settings that all Qt programs of the user share. The program keeps
+// nothing between runs: where those settings are files, they are sent to a folder that
+// cannot exist, so nothing is read from there and nothing can be written. (Windows keeps
+// Qt's native settings in the registry, which no path moves.)
+void KeepNoSettings()
+{
+#ifdef _WIN32
+    const QString nowhere = QStringLiteral("NUL"); // the null device, in every folder
+#else
+    const QString nowhere = QStringLiteral("/dev/null");
+#endif
+    for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat}) {
+        for (const QSettings::Scope scope : {QSettings::UserScope, QSettings::SystemScope})
+            QSettings::setPath(format, scope, nowhere);
+    }
+}
+
+} // namespace
+
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv), dialogs_(std::make_unique<TQtDialogs>())
 {
+    KeepNoSettings();
     title_ = ToQString(ardelka::ApplicationTitle(ToU16(QCoreApplication::applicationFilePath())));
 }
 
