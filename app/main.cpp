@@ -1,5 +1,9 @@
 // Ardelka's entry: keep the command line, create the main window, run until it closes.
 #include <QString>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
 #include <vector>
 
 #include "Application.h"
@@ -56,10 +60,42 @@ Qt::WindowState StartState()
     return Qt::WindowNoState;
 }
 
+#if !defined(_WIN32) && !defined(__APPLE__)
+// Qt's X11 and Wayland plugins end the program with an abort when there is no display
+// to talk to. Where one of them would start (no other plugin named) and the environment
+// names no display, the program says so itself.
+bool NoDisplay()
+{
+    const auto set = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value && *value;
+    };
+    if (set("DISPLAY") || set("WAYLAND_DISPLAY"))
+        return false;
+    const char* platforms = std::getenv("QT_QPA_PLATFORM");
+    // A list of plugins is tried in turn; each may carry options after a colon.
+    std::string_view rest = platforms ? platforms : "";
+    while (!rest.empty()) {
+        const std::string_view entry = rest.substr(0, rest.find(';'));
+        rest.remove_prefix(std::min(rest.size(), entry.size() + 1));
+        const std::string_view name = entry.substr(0, entry.find(':'));
+        if (!name.empty() && name != "xcb" && !name.starts_with("wayland"))
+            return false;
+    }
+    return true;
+}
+#endif
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+#if !defined(_WIN32) && !defined(__APPLE__)
+    if (NoDisplay()) {
+        std::fputs("ardelka: nenalezen žádný displej (není nastavena proměnná DISPLAY ani WAYLAND_DISPLAY)\n", stderr);
+        return 1;
+    }
+#endif
     std::vector<QString> params = CommandLineParams(argc, argv);
     int qtArgc = 1;
     char* qtArgv[] = {argv[0], nullptr};

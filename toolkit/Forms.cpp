@@ -101,9 +101,11 @@ void SendPendingResizes(QWidget* widget)
 void TForm::LayOutForShowing(Qt::WindowState state)
 {
     ensurePolished();
-    if (state == Qt::WindowMaximized || state == Qt::WindowFullScreen) {
-        if (const QScreen* screen = this->screen())
+    if (const QScreen* screen = this->screen()) {
+        if (state == Qt::WindowMaximized || state == Qt::WindowFullScreen)
             resize(state == Qt::WindowMaximized ? screen->availableSize() : screen->size());
+        else // the size it was given, as far as the screen it opens on has room
+            resize(size().boundedTo(screen->availableSize()));
     }
     if (layout())
         layout()->activate();

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # End-to-end scenarios: the real binary in a virtual X display.
-# Usage: e2e.sh SCENARIO PATH-TO-ARDELKA
+# Usage: e2e.sh SCENARIO PATH-TO-ARDELKA     (nodisplay: the program without any display)
 #        e2e.sh qt PATH-TO-TEST-PROGRAM GTEST-FILTER   (Qt tests that need what only X11 has)
 set -u
 # Window titles hold accented letters: xdotool matches them only in a UTF-8 locale.
@@ -65,6 +65,18 @@ primary_is() { # file
   xclip -o -selection primary >"$work/primary" 2>/dev/null && cmp -s "$work/primary" "$1"
 }
 
+# The window lies wholly on the screen.
+on_screen() { # window
+  local geometry screen
+  geometry=$(xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
+    /Width:/ {w=$NF} /Height:/ {h=$NF} END {print x, y, x + w, y + h}')
+  screen=$(xwininfo -root | awk '/Width:/ {w=$NF} /Height:/ {h=$NF} END {print w, h}')
+  echo "window from and to: $geometry, screen: $screen"
+  read -r left top right bottom <<<"$geometry"
+  read -r width height <<<"$screen"
+  [ "$left" -ge 0 ] && [ "$top" -ge 0 ] && [ "$right" -le "$width" ] && [ "$bottom" -le "$height" ]
+}
+
 # A window that has just been mapped may not take keys yet on a busy machine.
 settle() { sleep 1; }
 
@@ -73,6 +85,22 @@ keys() { # window, keys...
   xdotool windowactivate --sync "$w" 2>/dev/null || xdotool windowfocus --sync "$w"
   xdotool key --clearmodifiers --delay 50 "$@"
 }
+
+# Without a display: the program says so in its own words and ends with 1, whether
+# Qt would choose its plugin or is told to take X11 or Wayland.
+if [ "$scenario" = nodisplay ]; then
+  for platform in "" xcb wayland "xcb;wayland"; do
+    env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM="$platform" "$app" >"$work/out" 2>"$work/app.log"
+    rc=$?
+    check "with QT_QPA_PLATFORM='$platform' it ends with 1" test "$rc" -eq 1
+    check "and says that no display was found" \
+      grep -qx 'ardelka: nenalezen žádný displej (není nastavena proměnná DISPLAY ani WAYLAND_DISPLAY)' "$work/app.log"
+    check "and nothing else" test "$(wc -l <"$work/app.log")" -eq 1 -a ! -s "$work/out"
+  done
+  echo "$passes passed, $failures failed"
+  [ "$failures" -eq 0 ]
+  exit
+fi
 
 # Xvfb picks a free display itself and writes its number once it accepts clients;
 # -noreset keeps it from restarting (and refusing clients) when the last one leaves.
@@ -96,6 +124,13 @@ window)
   w=$(window_named "Bez názvu - Ardelka")
   keys "$w" alt+F4
   check "Alt+F4 on an unmodified window ends the program" wait_for 10 gone "$pid"
+
+  # Drawn twice as large, the design size would not fit this screen.
+  QT_SCALE_FACTOR=2 start
+  check "a window at twice the scale opens" wait_for 40 has_window "Bez názvu - Ardelka"
+  w=$(window_named "Bez názvu - Ardelka")
+  check "and fits the screen" on_screen "$w"
+  kill "$pid"
   ;;
 files)
   printf 'first\nsecond' >"$work/doc.txt"
