@@ -8,7 +8,7 @@ caller=$(pwd)
 cd "$(dirname "$0")"
 root=$(pwd)
 source scripts/setup.sh
-ardelka_install_missing
+ardelka_install_missing run
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build --target ardelka -j2
 app="$root/build/app/ardelka"

@@ -4,8 +4,8 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/setup.sh
-ardelka_install_missing
+ardelka_install_missing run test
 ardelka_czech_locale
 ardelka_build -DARDELKA_CHECKS=ON # the preconditions checked while the tests run
-(cd build && ctest --output-on-failure -j2 --timeout 300)
+(cd build && ctest --output-on-failure --no-tests=error -j2 --timeout 300)
 scripts/windows-document-tests.sh

@@ -1,19 +1,36 @@
-# Installs every Debian package the project needs that is missing, then configures
-# and builds into build/. Sourced by ./test.sh and ./ardelka.sh.
+# Installs the Debian packages the project needs that are missing, then configures
+# and builds into build/. Sourced by ./ardelka.sh, ./test.sh and ./windows.sh.
 
-ARDELKA_PACKAGES=(
+# What building and running the editor needs (./ardelka.sh): the compiler, CMake, Qt
+# with its translations and ICU, a font, and the virtual display with the tools that
+# take its screenshot where there is no display.
+ARDELKA_RUN_PACKAGES=(
   cmake g++ make pkg-config
-  libicu-dev libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-base-dev libgl-dev qt6-translations-l10n qt6-svg-dev
+  libicu-dev qt6-base-dev libgl-dev qt6-translations-l10n
   fonts-dejavu-core
-  xvfb xauth xdotool x11-utils imagemagick acl xclip
+  xvfb xdotool imagemagick
+)
+
+# What the tests, the benchmarks, the packages and the Windows builds need besides.
+ARDELKA_TEST_PACKAGES=(
+  libgtest-dev libgmock-dev libbenchmark-dev qt6-svg-dev
+  xauth x11-utils acl xclip
   desktop-file-utils dpkg-dev binutils-mingw-w64-x86-64 lintian appstream
   g++-mingw-w64-x86-64-posix wine64 nsis ninja-build locales
 )
 
+# Installs what is missing of the lists named (run, test), or of both.
 ardelka_install_missing() {
-  local missing=() p
-  for p in "${ARDELKA_PACKAGES[@]}"; do
+  local missing=() p list packages=()
+  [ $# -gt 0 ] || set -- run test
+  for list in "$@"; do
+    case "$list" in
+    run) packages+=("${ARDELKA_RUN_PACKAGES[@]}") ;;
+    test) packages+=("${ARDELKA_TEST_PACKAGES[@]}") ;;
+    *) echo "unknown package list $list" >&2; return 2 ;;
+    esac
+  done
+  for p in "${packages[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
       missing+=("$p")
     fi
