@@ -33,7 +33,8 @@ Bytes ReadWholeFile(std::u16string_view fileName, const ProgressFn& progress = {
 // content is left in a backup beside it, and the message names the backup. A file
 // that is written in place (more hard links, attributes or an owner a new file could
 // not be given, a folder that takes no new file) keeps every name and attribute; its
-// backup goes to the user's cache folder when its own folder takes no new file.
+// backup goes to the user's cache folder (made when missing) when its own folder takes
+// no new file.
 // Symbolic links, of the file or of a folder on its way, are followed as the kernel
 // follows them: in a sticky folder that anyone may write to, only the links of the
 // caller or of the folder's owner. The name is walked once and the file written

@@ -56,8 +56,10 @@ constexpr std::size_t kCopyChunk = std::size_t{1} << 20;
 // Symbolic links followed before giving up, as the kernel does.
 constexpr int kMaxLinkHops = 40;
 // A side file's name is the target's name cut to this many bytes, a dot, a random tag
-// and a suffix: short enough for the longest name a folder takes (255 bytes).
-constexpr std::size_t kSideStemBytes = 200;
+// and a suffix, a backup's with the file's identity (up to 41 bytes) before the tag and
+// a dot before it all while unfinished: short enough for the longest name a folder
+// takes (255 bytes).
+constexpr std::size_t kSideStemBytes = 190;
 
 // ---------------------------------------------------------------------------
 // System calls, with the seam for injected faults.

@@ -730,6 +730,28 @@ TEST_F(FilesTest, AFolderSwappedForALinkDuringTheSaveDoesNotTurnTheWrite)
     EXPECT_EQ(Listing(Path("away")), (std::vector<std::string>{"f.txt", "g.txt"}));
 }
 
+// The longest name a folder takes (255 bytes) leaves room for the names of its side
+// files: replaced, and written in place with a backup that names its identity.
+TEST_F(FilesTest, AFileWithTheLongestNameIsSaved)
+{
+    const std::string name = std::string(253, 'n') + "\xC5\xBE"; // a character cut nowhere
+    Put(Path(name), "old");
+    WriteWholeFile(U(Path(name)), {}, B("replaced"));
+    EXPECT_EQ(Get(Path(name)), "replaced");
+    ASSERT_EQ(::link(Path(name).c_str(), Path("other.txt").c_str()), 0);
+    std::vector<std::string> backups;
+    detail::SetFileCallHook([&](FileCall call) {
+        if (call == FileCall::Truncate)
+            backups = Listing();
+    });
+    WriteWholeFile(U(Path(name)), {}, B("in place"));
+    detail::SetFileCallHook({});
+    EXPECT_EQ(Get(Path("other.txt")), "in place");
+    ASSERT_EQ(backups.size(), 3u) << "the backup beside the file while it is written";
+    EXPECT_TRUE(backups[0].starts_with(std::string(190, 'n') + '.') && backups[0].ends_with(".bak")) << backups[0];
+    EXPECT_EQ(Listing(), (std::vector<std::string>{name, "other.txt"}));
+}
+
 // A name as long as the system lets a file be opened by (4,095 bytes) can be saved: the
 // side files beside it are reached from their folder, not by a longer name.
 TEST_F(FilesTest, AFileWithTheLongestPathThatOpensIsSaved)
