@@ -329,6 +329,36 @@ TEST_F(FileFormTest, SaveClearsTheMarkerAndSaveFailureKeepsEverything)
     EXPECT_EQ(caption(), QStringLiteral("keep.txt - Ardelka"));
 }
 
+// The file's folder, in a shared sticky folder, is swapped for another user's link to a
+// folder only root may write while the document is open: Save writes nothing through
+// it, says why, and the document stays unsaved.
+TEST_F(FileFormTest, SaveThroughAStrangersLinkInASharedFolderIsRefused)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "giving a link another owner needs root";
+    constexpr uid_t kStranger = 4321;
+    const QByteArray shared = QFile::encodeName(Path(QStringLiteral("shared")));
+    const QByteArray rootOnly = QFile::encodeName(Path(QStringLiteral("root-only")));
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("shared/sub")));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("root-only")));
+    ASSERT_EQ(chmod(shared.constData(), 01777), 0);
+    ASSERT_EQ(chmod(rootOnly.constData(), 0700), 0);
+    const QString path = Write(QStringLiteral("shared/sub/secret.txt"), {'o', 'l', 'd'});
+    ASSERT_EQ(Open(path), "");
+    Type("!");
+    ASSERT_EQ(rename((shared + "/sub").constData(), (shared + "/away").constData()), 0);
+    ASSERT_EQ(symlink(rootOnly.constData(), (shared + "/sub").constData()), 0);
+    ASSERT_EQ(lchown((shared + "/sub").constData(), kStranger, kStranger), 0);
+    dialogs->ScriptMessageBox(TModalResult::Ok);
+    Key(Qt::Key_S, Qt::ControlModifier);
+    ASSERT_EQ(dialogs->History().back().kind, "MessageBox");
+    EXPECT_EQ(dialogs->History().back().text, "Cannot create file \"" + path + "\". Permission denied.");
+    EXPECT_TRUE(QDir(QString::fromLocal8Bit(rootOnly)).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_EQ(Read(Path(QStringLiteral("shared/away/secret.txt"))), (Bytes{'o', 'l', 'd'}));
+    EXPECT_TRUE(memo()->Modified());
+    EXPECT_EQ(caption(), QStringLiteral("* secret.txt - Ardelka"));
+}
+
 TEST_F(FileFormTest, FullDiskLeavesTheFileAndTheMarker)
 {
     const QString path = Write(QStringLiteral("full.txt"), {'o', 'l', 'd'});
