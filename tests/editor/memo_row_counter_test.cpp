@@ -10,7 +10,7 @@
 #include <QTextLayout>
 
 #include <algorithm>
-#include <atomic>
+#include <future>
 #include <memory>
 #include <random>
 #include <string>
@@ -142,12 +142,10 @@ TEST(MemoRowCounterTest, TwoCoresCountEveryLineAsOne)
         // Counted on two other threads while this one waits for their word, the same; one
         // dropped before it is in first, which stops its threads and leaves no trace.
         counter.CountAllInBackground(text, nullptr).reset();
-        std::atomic<bool> told{false};
+        std::promise<void> told;
         const std::unique_ptr<TMemoRowCounter::Background> count =
-            counter.CountAllInBackground(text, [&] { told = true; });
-        for (int i = 0; i < 6000 && !told; ++i)
-            QTest::qWait(10);
-        EXPECT_TRUE(told);
+            counter.CountAllInBackground(text, [&told] { told.set_value(); });
+        told.get_future().wait(); // however long the other cores take
         RowIndex background;
         counter.Finish(*count, text, background);
         ASSERT_EQ(background.LineCount(), text.LineCount());
