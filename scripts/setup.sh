@@ -15,6 +15,10 @@ ARDELKA_RUN_PACKAGES=(
 ARDELKA_TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev qt6-svg-dev
   xauth x11-utils acl xclip
+  # What a desktop installs for Chinese, Japanese, Korean, Thai, Hindi, Arabic and emoji:
+  # the benchmarks measure with them. The tests pass with them and with DejaVu alone
+  # (scripts/dejavu-only.sh).
+  fonts-noto-core fonts-noto-cjk fonts-noto-color-emoji fonts-droid-fallback
   desktop-file-utils dpkg-dev binutils-mingw-w64-x86-64 lintian appstream
   g++-mingw-w64-x86-64-posix wine64 nsis ninja-build locales
 )
