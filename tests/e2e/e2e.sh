@@ -60,6 +60,22 @@ status_strip() { # window
   import -window "$1" png:- 2>/dev/null | convert png:- -gravity South -crop 100%x22+0+0 +repage rgb:- | md5sum
 }
 
+# The status strip once it has stopped changing: two looks half a second apart agree.
+# A busy machine paints late; a fixed pause would take a strip half painted.
+settled_strip() { # window
+  local last now
+  sleep 0.5
+  last=$(status_strip "$1")
+  for _ in $(seq 40); do
+    sleep 0.5
+    now=$(status_strip "$1")
+    [ "$now" = "$last" ] && break
+    last=$now
+  done
+  echo "$last"
+}
+strip_is_not() { [ "$(status_strip "$1")" != "$2" ]; } # window, fingerprint
+
 # The primary selection holds exactly the bytes of the given file.
 primary_is() { # file
   xclip -o -selection primary >"$work/primary" 2>/dev/null && cmp -s "$work/primary" "$1"
@@ -202,15 +218,12 @@ startup)
   start line.txt
   check "the file named on the command line opens" wait_for 40 has_window "line.txt - Ardelka"
   w=$(window_named "line.txt - Ardelka")
-  sleep 1
-  before=$(status_strip "$w")
+  before=$(settled_strip "$w")
   keys "$w" shift
-  sleep 1
-  after=$(status_strip "$w")
+  after=$(settled_strip "$w")
   check "the first status is the one a key release shows" test "$before" = "$after"
   keys "$w" Return
-  sleep 1
-  check "and a new line shows in it" test "$(status_strip "$w")" != "$after"
+  check "and a new line shows in it" wait_for 10 strip_is_not "$w" "$after"
   kill "$pid"
   ;;
 search)
