@@ -19,8 +19,9 @@ std::int32_t Fixed(qreal pixels) { return static_cast<std::int32_t>(std::lround(
 // Characters a chunk cannot be measured with: other blanks and tabs end a word where
 // a chunk would not, a soft hyphen adds a hyphen where the row breaks at it, controls
 // and format characters change the layout around them (the joiner of emoji sequences
-// aside), variation selectors are shaped with the character before them, and scripts
-// broken by dictionary or tailored break elsewhere in a line.
+// aside), variation selectors are shaped with the character before them, and the
+// scripts broken by dictionary other than Thai (whose words the boundary finder gives
+// as the layout has them) break elsewhere in a line.
 bool Unmodelled(char32_t u)
 {
     if (QChar::isSpace(u) || u == 0xAD || u == 0xFFFC)
@@ -40,18 +41,27 @@ bool Unmodelled(char32_t u)
         break;
     }
     switch (QChar::script(u)) {
-    case QChar::Script_Thai:
     case QChar::Script_Lao:
     case QChar::Script_Khmer:
     case QChar::Script_Myanmar:
     case QChar::Script_TaiTham:
     case QChar::Script_TaiViet:
     case QChar::Script_NewTaiLue:
-    case QChar::Script_Hangul:
         return true;
+    case QChar::Script_Hangul:
+        return u >= 0xFFA0; // the halfwidth letters break unlike the others
     default:
         return false;
     }
+}
+
+// Korean letters, which the layout's line breaking treats as it does Latin ones (a
+// Korean word breaks at blanks, not between its syllables); the boundary finder alone
+// would break between them.
+bool IsKoreanLetter(char16_t c)
+{
+    return (c >= 0x1100 && c < 0x1200) || (c >= 0x3130 && c < 0x3190) || (c >= 0xA960 && c < 0xA980) ||
+        (c >= 0xAC00 && c < 0xD800);
 }
 
 bool IsMark(char32_t u)
@@ -88,7 +98,7 @@ bool ForEachCodePoint(QStringView text, F&& f)
 class TBreaks {
 public:
     TBreaks(QStringView units, bool lineStart, QStringView before = u" ", QStringView after = {})
-        : text_((lineStart ? QString() : before.toString()).append(units).append(after)),
+        : text_(Tailored((lineStart ? QString() : before.toString()).append(units).append(after))),
           skip_(lineStart ? 0 : before.size()), end_(skip_ + units.size()), finder_(QTextBoundaryFinder::Line, text_)
     {
         finder_.setPosition(skip_);
@@ -101,6 +111,15 @@ public:
     }
 
 private:
+    static QString Tailored(QString text)
+    {
+        for (QChar& ch : text) {
+            if (IsKoreanLetter(ch.unicode()))
+                ch = QChar(u'a');
+        }
+        return text;
+    }
+
     QString text_;
     qsizetype skip_;
     qsizetype end_;
@@ -108,15 +127,41 @@ private:
 };
 
 // True when text holds characters of the scripts written without blanks between words
-// (CJK ideographs, kana, fullwidth forms), whose runs are as many as their lines.
+// (CJK ideographs, kana, fullwidth forms, Thai), whose runs are as many as their lines.
 bool BreaksAnywhere(QStringView text)
 {
     for (const QChar ch : text) {
         const char16_t c = ch.unicode();
-        if ((c >= 0x2E80 && c < 0xA4D0) || (c >= 0xF900 && c < 0xFB00) || (c >= 0xFF00 && c < 0xFFF0))
+        if ((c >= 0x2E80 && c < 0xA4D0 && !(c >= 0x3130 && c < 0x3190)) || (c >= 0xF900 && c < 0xFB00) ||
+            (c >= 0xFF00 && c < 0xFFF0) || (c >= 0x0E00 && c < 0x0E80))
             return true;
     }
     return false;
+}
+
+bool IsThai(char16_t c) { return c >= 0x0E00 && c < 0x0E80; }
+
+// The end of the cluster that starts at from: a character with the marks on it (Thai's
+// sara am among them, which its shaping moves over the marks before it), an emoji with
+// its modifier or the emoji it is joined to. Null for a lone surrogate; a cluster that
+// opens with a mark or a joiner is left to the layout when it is measured.
+const char16_t* ClusterEnd(const char16_t* from, const char16_t* end)
+{
+    const char16_t* p = from;
+    bool joined = true; // the next character belongs to the cluster whatever it is
+    while (p != end) {
+        char32_t u = *p;
+        const char16_t* next = p + 1;
+        if (QChar::isHighSurrogate(u) && next != end && QChar::isLowSurrogate(*next))
+            u = QChar::surrogateToUcs4(static_cast<char16_t>(u), *next++);
+        else if (QChar::isSurrogate(u))
+            return nullptr;
+        if (!joined && !(IsMark(u) || u == 0x0E33 || u == 0x200D || (u >= 0x1F3FB && u <= 0x1F3FF)))
+            break;
+        joined = u == 0x200D;
+        p = next;
+    }
+    return p;
 }
 
 struct Laid {
@@ -276,6 +321,79 @@ int TRowPredictor::Scan(QStringView text, qreal available, std::vector<qsizetype
         right = right || chunk.right;
         return !(left && right);
     };
+    // Puts a long run without blanks, or one of Chinese, Japanese or Thai, which break
+    // between almost any two characters or words, on the rows: its clusters are kept,
+    // not the run. A run that fits whole needs no places to break (the dictionary of
+    // Thai is not asked); one that does not is cut where the layout may break it.
+    auto placeRun = [&](std::int64_t blanks, const char16_t* from, const char16_t* to) {
+        clusters_.clear();
+        std::int64_t advance = 0;
+        // The layout looks at the ink of the glyph before each place it may break at:
+        // looked at after every cluster, the run fits whole where each is inside the row.
+        std::int64_t reach = 0;
+        bool adjacent = false; // the cluster before ends in a character of a script
+        for (const char16_t* q = from; q != to;) {
+            const char16_t* const next = ClusterEnd(q, to);
+            Context here = context;
+            here.adjacent = adjacent;
+            const Chunk* const chunk =
+                next ? FindChunk(QStringView(q, next), q == begin, here, QStringView(next, end)) : nullptr;
+            if (!chunk || !enter(*chunk))
+                return false;
+            adjacent = chunk->after.script != QChar::Script_Common;
+            std::int64_t own = 0;
+            for (const Part& part : chunk->parts)
+                own += part.advance;
+            // Thai is kerned between its clusters: the pair as it is drawn gives the
+            // cluster before its share, as the layout adds it to that one's last glyph.
+            if (!clusters_.empty() && IsThai(*q) && IsThai(*clusters_.back().start)) {
+                Cluster& before = clusters_.back();
+                const Chunk* const pair = FindChunk(QStringView(before.start, next), before.start == begin, {}, {});
+                if (!pair)
+                    return false;
+                std::int64_t both = 0;
+                for (const Part& part : pair->parts)
+                    both += part.advance;
+                const std::int64_t kerning = both - before.advance - own;
+                before.advance += kerning;
+                advance += kerning;
+                reach = std::max(reach, advance + before.overhang);
+            }
+            advance += own;
+            reach = std::max(reach, advance + chunk->parts.back().overhang);
+            clusters_.push_back({q, next, own, chunk->parts.back().overhang});
+            q = next;
+        }
+        if (reach <= fits - std::max<std::int64_t>(row, 0) - blanks) {
+            row = std::max<std::int64_t>(row, 0) + blanks + advance;
+            lastOverhang = clusters_.back().overhang;
+            return true;
+        }
+        // One that opens with a digit or a point may break where the text before it says.
+        const bool lineStart = from == begin;
+        if (!lineStart && (QChar(*from).isDigit() || IsWordPunctuation(*from) || *from == u'/'))
+            return false;
+        // Asked with the text around it, which the places may hang on.
+        const char16_t* around = std::max(begin, from - 8);
+        if (around != begin && QChar::isLowSurrogate(*around))
+            --around;
+        TBreaks breaks(QStringView(from, to), lineStart, QStringView(around, from),
+                       to == end ? QStringView() : QStringView(u" "));
+        std::size_t next = 0;
+        for (qsizetype start = 0; start < to - from;) {
+            const qsizetype stop = breaks.Next();
+            std::int64_t part = 0;
+            for (; next < clusters_.size() && clusters_[next].end - from <= stop; ++next)
+                part += clusters_[next].advance;
+            if (next == 0 || clusters_[next - 1].end - from != stop) // a break inside a cluster
+                return false;
+            if (!place(blanks, part, clusters_[next - 1].overhang, true, (from - begin) + start))
+                return false;
+            blanks = 0;
+            start = stop;
+        }
+        return true;
+    };
     // Puts the parts of a chunk on the rows.
     auto placeChunk = [&](std::int64_t blanks, const char16_t* from, const char16_t* to) {
         const QStringView units(from, to);
@@ -294,31 +412,13 @@ int TRowPredictor::Scan(QStringView text, qreal available, std::vector<qsizetype
             }
             return enter(*chunk);
         }
-        // A long run without blanks, or one of Chinese or Japanese, which break between
-        // almost any two characters: its parts are kept, not the run. One that opens with
-        // a digit or a point may break where the text before it says.
-        if (!lineStart && (QChar(*from).isDigit() || IsWordPunctuation(*from) || *from == u'/'))
-            return false;
-        // Asked with the text around it, which the places may hang on.
-        const char16_t* around = std::max(begin, from - 8);
-        if (around != begin && QChar::isLowSurrogate(*around))
-            --around;
-        TBreaks breaks(units, lineStart, QStringView(around, from), to == end ? QStringView() : QStringView(u" "));
-        for (qsizetype start = 0; start < units.size();) {
-            const qsizetype stop = breaks.Next();
-            const Chunk* chunk =
-                FindChunk(units.sliced(start, stop - start), lineStart && start == 0, context, units.sliced(stop));
-            if (!chunk || chunk->parts.size() != 1 ||
-                !place(blanks, chunk->parts[0].advance, chunk->parts[0].overhang, true, (from - begin) + start))
-                return false;
-            if (!enter(*chunk))
-                return false;
-            blanks = 0;
-            start = stop;
-        }
-        return true;
+        return placeRun(blanks, from, to);
     };
 
+    // Blanks that open the line take the script of the first character with one, and
+    // its font when the script has a font of its own.
+    if (p != end && *p == u' ' && !PlainIn(FirstScript(text)))
+        return -1;
     while (p != end) {
         const char16_t* const blanksStart = p;
         while (p != end && *p == u' ')
@@ -332,8 +432,10 @@ int TRowPredictor::Scan(QStringView text, qreal available, std::vector<qsizetype
         const char16_t* const wordStart = p;
         unsigned previous = 0;
         unsigned kinds = 0;
-        bool chunk = false;
-        for (; p != end; ++p) {
+        // Digits and punctuation before a word's first letter take the script before
+        // them, and with it the font that script is drawn in: measured as a chunk there.
+        bool chunk = !(kind_[*p] & kLetter) && !PlainIn(context);
+        for (; !chunk && p != end; ++p) {
             const unsigned kind = kind_[*p];
             if (kind & kBlankKind)
                 break;
@@ -395,6 +497,8 @@ TRowPredictor::Context TRowPredictor::FirstScript(QStringView text) const
 
 bool TRowPredictor::PlainIn(Context context) const
 {
+    if (context.script == QChar::Script_Common)
+        return true;
     std::int8_t& plain = plainIn_[static_cast<std::size_t>(context.script)];
     if (plain == 0) {
         const QString before = QString::fromUcs4(&context.ch, 1);
@@ -411,14 +515,24 @@ const TRowPredictor::Chunk* TRowPredictor::FindChunk(QStringView units, bool lin
     const Chunk& plain = Kept(units, lineStart, {});
     if (!plain.known)
         return nullptr;
-    if (!plain.needsContext)
-        return &plain; // what it holds before its script is drawn in the font whatever the script
-    if (context.script == QChar::Script_Common)
+    if (!plain.leadingCommon)
+        return &plain; // it opens with a script of its own: drawn as measured alone
+    if (context.script == QChar::Script_Common) {
+        if (plain.after.script != QChar::Script_Common)
+            return &plain; // what opens it takes its own first script, as measured alone
         context = FirstScript(rest);
-    if (context.script == QChar::Script_Common)
-        return &plain; // no script anywhere in the line: as measured alone
-    if (!PlainIn(context))
+        if (context.script == QChar::Script_Common)
+            return &plain; // no script anywhere in the line: as measured alone
+    }
+    // What opens it is drawn in the font whatever the script, unless the font lacks it or
+    // the script before has a font of its own.
+    if (PlainIn(context)) {
+        if (!plain.needsContext)
+            return &plain;
+        context.adjacent = false;
+    } else if (!context.adjacent) {
         return nullptr;
+    }
     const Chunk& within = Kept(units, lineStart, context);
     return within.known ? &within : nullptr;
 }
@@ -491,17 +605,12 @@ TRowPredictor::Chunk TRowPredictor::MeasureChunk(QStringView units, bool lineSta
         right = right || direction == QChar::DirR || direction == QChar::DirAL;
         const QChar::Script script = QChar::script(u);
         if (script > QChar::Script_Common) {
-            // A script whose text the layout draws wholly in another font takes the
-            // blanks, digits and punctuation around it along: only a layout can tell.
-            if (!PlainIn({script, u})) {
-                modelled = false;
-                return false;
-            }
             scriptSeen = true;
             if (!IsMark(u))
                 chunk.after = {script, u};
-        } else if (!scriptSeen && !metrics.inFontUcs4(u)) {
-            chunk.needsContext = true;
+        } else if (!scriptSeen) {
+            chunk.leadingCommon = true;
+            chunk.needsContext = chunk.needsContext || !metrics.inFontUcs4(u);
         }
         return true;
     });
@@ -515,7 +624,8 @@ TRowPredictor::Chunk TRowPredictor::MeasureChunk(QStringView units, bool lineSta
     QString measured;
     if (context.script != QChar::Script_Common) {
         measured = QString::fromUcs4(&context.ch, 1);
-        measured += QChar(u' ');
+        if (!context.adjacent)
+            measured += QChar(u' ');
     }
     const qsizetype prefix = measured.size();
     std::int32_t before = prefix ? LayOutOneRow(measured, font_).advance : 0;
@@ -566,7 +676,8 @@ std::string TRowPredictor::Check() const
         const QStringView units(key.data() + 1, static_cast<qsizetype>(key.size() - 1));
         const Chunk again = MeasureChunk(units, chunk.lineStart, chunk.measuredIn);
         if (key[0] != Key(chunk.lineStart, chunk.measuredIn) || again.known != chunk.known ||
-            again.needsContext != chunk.needsContext || again.parts != chunk.parts ||
+            again.needsContext != chunk.needsContext || again.leadingCommon != chunk.leadingCommon ||
+            again.parts != chunk.parts ||
             again.blankAfter != chunk.blankAfter ||
             again.after.script != chunk.after.script)
             return "the chunk \"" + units.toString().toStdString() + "\" was kept other than it measures";

@@ -2,12 +2,16 @@
 // Rows of a wrapped plain-text line, known without laying it out, in a font that gives
 // the Latin letters and digits one advance. Words of letters of the Latin blocks,
 // decimal digits and . , : ; are measured by counting; any other run between blanks
-// (a chunk: emoji, combining marks, Chinese, Arabic, a number with a point) is laid out
-// once per font, where the layout may break inside it and the advance of each part
-// kept by its units, so that the next time it costs a lookup. What a chunk cannot tell
-// (tabs, other blanks, soft hyphens, controls, scripts broken by dictionary, left and
-// right to left inside one chunk), and every row decision too close to the edge to be
-// sure of, is left to a real layout.
+// (a chunk: emoji, combining marks, Arabic, Korean, Hindi, a number with a point) is
+// laid out once per font, where the layout may break inside it and the advance of each
+// part kept by its units, so that the next time it costs a lookup. A run of the scripts
+// written without blanks (Chinese, Japanese, Thai) is kept by its clusters instead
+// (Thai's by pairs, which its fonts kern), and asked where it may break (Thai by the
+// dictionary) only when it does not fit the row whole. What a chunk cannot tell (tabs,
+// other blanks, soft hyphens, controls, the other scripts broken by dictionary, left and
+// right to left inside one line, digits and punctuation after blanks in a script drawn
+// in a font of its own), and every row decision too close to the edge to be sure of, is
+// left to a real layout.
 //
 // The rows follow the greedy filling of QTextLine: a word joins the row when the row,
 // the blanks before the word and the word fit the width, the ink of the word's last
@@ -66,6 +70,10 @@ private:
     struct Context {
         QChar::Script script = QChar::Script_Common; // Common: none yet
         char32_t ch = 0;                             // a character of it
+        // What follows comes straight after that character, no blank between: where the
+        // script has a font of its own, the only place its digits and punctuation are
+        // measured in (after blanks and more of them the layout draws them otherwise).
+        bool adjacent = false;
     };
     // A part of a chunk, up to a place where the layout may break or to the chunk's end:
     // its advance and how far its last glyph's ink reaches past it (1/64 pixel).
@@ -78,8 +86,10 @@ private:
     struct Chunk {
         bool known = false;        // false: only a real layout can place it
         bool lineStart = false;    // it opens its line, where the line breaking differs
-        // Before its first script it has a character of none that the font lacks: the
-        // font that draws it falls back by the context's script.
+        // Before its first script (or with none) it has characters of none, which take
+        // the context's script, and the font the context's script is drawn in.
+        bool leadingCommon = false;
+        // One of them the font lacks: the font that draws it falls back by that script.
         bool needsContext = false;
         bool left = false;  // it holds a character written left to right
         bool right = false; // or right to left
@@ -100,7 +110,7 @@ private:
     Chunk MeasureChunk(QStringView units, bool lineStart, Context context) const;
     static char16_t Key(bool lineStart, Context context)
     {
-        return static_cast<char16_t>(context.script | (lineStart ? 0x8000 : 0));
+        return static_cast<char16_t>(context.script | (lineStart ? 0x8000 : 0) | (context.adjacent ? 0x4000 : 0));
     }
     Context FirstScript(QStringView text) const;
     // True when digits and punctuation after a character of this script are drawn in the
@@ -145,6 +155,14 @@ private:
         std::uint64_t hash = 0;
         std::uint32_t entry = 0; // one past its place in chunks_; 0: free
     };
+    // The clusters of the run being placed, kept here so that no line allocates them.
+    struct Cluster {
+        const char16_t* start;
+        const char16_t* end;
+        std::int64_t advance;
+        std::int64_t overhang;
+    };
+    mutable std::vector<Cluster> clusters_;
     mutable std::deque<KeptChunk> chunks_; // a deque: what Kept returned stays where it is
     mutable std::vector<Slot> slots_;
     mutable std::array<std::int8_t, QChar::ScriptCount> plainIn_{}; // 0 not known yet, 1 yes, -1 no

@@ -210,7 +210,7 @@ std::string Asia(std::size_t bytes)
                                        "เข้ารหัส", "ใหม่"};
     static const char* const hindi[] = {"संपादक", "फ़ाइल", "को", "जल्दी", "खोलता", "है", "और", "कभी",
                                         "पाठ",    "नहीं",  "खोता", "खिड़की", "पंक्ति", "स्तंभ", "स्थिति", "एन्कोडिंग",
-                                        "सहेजें", "नया",   "।"};
+                                        "सहेजें", "नया"};
     std::mt19937 random(20261217);
     std::uniform_int_distribution<std::size_t> width(60, 200);
     std::string out;
@@ -233,6 +233,8 @@ std::string Asia(std::size_t bytes)
                 break;
             default:
                 out += hindi[random() % std::size(hindi)];
+                if (random() % 6 == 0)
+                    out += "।"; // the full stop, written straight after its word
                 out += ' ';
                 break;
             }

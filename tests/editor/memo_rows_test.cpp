@@ -367,3 +367,103 @@ TEST(MemoRowsTest, RandomClustersOfEveryKindGetQtsRows)
 }
 
 } // namespace
+
+namespace {
+
+// Lines of one script as it is written: Japanese (kanji and kana run together, with their
+// full stops, brackets and numbers), Korean (syllables in words between blanks, with
+// numbers and punctuation on them), Thai (words run together by the dictionary's
+// breaks, a blank between phrases, marks and sara am on the letters) and Hindi (vowel
+// signs, conjuncts, nukta, its full stop straight after a word).
+enum class Script { kJapanese, kKorean, kThai, kHindi };
+
+std::u16string ScriptWords(Script script, std::mt19937& random)
+{
+    static const char16_t* const japanese[] = {u"編集器", u"は", u"ファイル", u"を", u"すぐに", u"開き", u"、",
+                                               u"。",     u"「文字」", u"2026年", u"ー", u"（行）", u"ありません",
+                                               u"ｶﾀｶﾅ", u"x"};
+    static const char16_t* const korean[] = {u"편집기는", u"파일을", u"빠르게", u"엽니다.", u"3개의", u"(창)", u"줄,",
+                                             u"상태", u"인코딩을", u"“글자”", u"ㄱ", u"abc", u"42"};
+    static const char16_t* const thai[] = {u"โปรแกรม", u"แก้ไข", u"ไฟล์", u"เปิด", u"อย่างรวดเร็ว", u"น้ำ", u"ทำ", u"ข้อความ",
+                                           u"กล่ำ", u"๒๕๖๙", u"ๆ", u"ใหม่", u"(บรรทัด)"};
+    static const char16_t* const hindi[] = {u"संपादक", u"फ़ाइल", u"को", u"जल्दी", u"खोलता", u"है।", u"क्षमा", u"२०२६",
+                                            u"स्थिति", u"एन्कोडिंग", u"(पाठ)", u"नहीं,", u"ऋषि"};
+    auto pick = [&random](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+    std::u16string line;
+    const std::size_t words = 1 + pick(pick(4) == 0 ? 60 : 14);
+    for (std::size_t w = 0; w < words; ++w) {
+        switch (script) {
+        case Script::kJapanese:
+            line += japanese[pick(std::size(japanese))];
+            if (pick(10) == 0)
+                line += u' ';
+            break;
+        case Script::kKorean:
+            line += korean[pick(std::size(korean))];
+            line += pick(8) == 0 ? u"  " : u" ";
+            break;
+        case Script::kThai:
+            line += thai[pick(std::size(thai))];
+            if (pick(5) == 0)
+                line += u' ';
+            break;
+        case Script::kHindi:
+            line += hindi[pick(std::size(hindi))];
+            line += u' ';
+            break;
+        }
+    }
+    if (pick(3) == 0)
+        line.pop_back(); // now and then no blank at the end
+    return line;
+}
+
+// Each script's rows and row starts are Qt's own, in a font that is installed and in one
+// that is not (the default in its place), whichever fonts draw the script on this
+// machine: where the predictor tells them, and the counter everywhere.
+TEST(MemoRowsTest, RowsOfJapaneseKoreanThaiAndHindiAreQtsOwn)
+{
+    QFont missing(QStringLiteral("No Such Family Here"), 11);
+    missing.setStyleHint(QFont::Monospace);
+    const QFont fonts[] = {QFont(QStringLiteral("DejaVu Sans Mono"), 10), missing};
+    const struct {
+        const char* name;
+        Script script;
+    } scripts[] = {{"Japanese", Script::kJapanese},
+                   {"Korean", Script::kKorean},
+                   {"Thai", Script::kThai},
+                   {"Hindi", Script::kHindi}};
+    for (const auto& s : scripts) {
+        std::mt19937 random(static_cast<unsigned>(s.script) + 2026);
+        std::vector<QString> lines;
+        for (int i = 0; i < 120; ++i)
+            lines.push_back(QString::fromStdU16String(ScriptWords(s.script, random)));
+        for (const QFont& font : fonts) {
+            TRowPredictor predictor;
+            predictor.Measure(font, false);
+            for (const qreal width : {700.0, 333.5, 180.0, 61.0}) {
+                SCOPED_TRACE(std::string(s.name) + ", " + font.toString().toStdString() + ", width " +
+                             std::to_string(width));
+                TMemoRowCounter counter;
+                counter.SetUp({font, width, 80, true}, nullptr);
+                int wrapped = 0;
+                for (const QString& line : lines) {
+                    const std::vector<qsizetype> expected = ardelka::tests::QtRowStarts(line, font, width);
+                    wrapped += expected.size() > 1;
+                    std::vector<qsizetype> starts;
+                    if (predictor.RowStarts(line, width, starts) >= 0) {
+                        ASSERT_EQ(starts, expected) << line.toStdString();
+                        ASSERT_EQ(predictor.Rows(line, width), static_cast<int>(expected.size())) << line.toStdString();
+                    }
+                    counter.RowStartsOf(line, starts);
+                    ASSERT_EQ(starts, expected) << line.toStdString();
+                    ASSERT_EQ(counter.RowsOf(line), static_cast<int>(expected.size())) << line.toStdString();
+                }
+                EXPECT_GT(wrapped, width < 200 ? 60 : 5); // the widths make rows to decide
+            }
+            EXPECT_EQ(predictor.Check(), "");
+        }
+    }
+}
+
+} // namespace
