@@ -10,9 +10,10 @@
 
 namespace ardelka {
 
-// Characters that end the folder part of a path on this platform.
+// Characters that end the folder part of a path on this platform: Windows takes
+// both slashes (Qt gives its paths with "/") and the colon of a drive.
 #ifdef _WIN32
-inline constexpr std::u16string_view kPathSeparators = u"\\:";
+inline constexpr std::u16string_view kPathSeparators = u"\\/:";
 #else
 inline constexpr std::u16string_view kPathSeparators = u"/";
 #endif

@@ -11,9 +11,10 @@ namespace {
 
 using namespace std::literals;
 
-constexpr std::u16string_view kWindows = u"\\:";
+// Windows takes both slashes and the drive's colon.
+constexpr std::u16string_view kWindows = u"\\/:";
 
-TEST(CaptionText, NamePartAfterLastBackslashOrColon)
+TEST(CaptionText, NamePartAfterLastSlashBackslashOrColon)
 {
     struct Row {
         std::u16string_view file;
@@ -27,7 +28,10 @@ TEST(CaptionText, NamePartAfterLastBackslashOrColon)
         {u"C:\\Texty\\dopis.txt", true, u"* dopis.txt - Ardelka"},
         {u"D:ukol.txt", false, u"ukol.txt - Ardelka"},
         {u"dopis.txt", true, u"* dopis.txt - Ardelka"},
-        {u"C:/Texty/dopis.txt", false, u"/Texty/dopis.txt - Ardelka"},
+        {u"C:/Texty/dopis.txt", false, u"dopis.txt - Ardelka"},
+        {u"sub/lomitko.txt", false, u"lomitko.txt - Ardelka"},
+        {u"Z:\\data/sub\\lomítko.txt", true, u"* lomítko.txt - Ardelka"},
+        {u"C:/Texty/", false, u" - Ardelka"},
         {u"C:\\Texty\\", false, u" - Ardelka"},
         {u"C:\\Texty\\", true, u"*  - Ardelka"},
     };
@@ -41,10 +45,33 @@ TEST(CaptionText, SlashSeparatesOnLinux)
     EXPECT_EQ(CaptionText(u"/home/jan/dopis.txt", false, u"/"), u"dopis.txt - Ardelka");
     EXPECT_EQ(CaptionText(u"C:\\Texty\\dopis.txt", true, u"/"), u"* C:\\Texty\\dopis.txt - Ardelka");
     EXPECT_EQ(CaptionText(u"/home/jan/", false, u"/"), u" - Ardelka");
-#ifndef _WIN32
-    EXPECT_EQ(CaptionText(u"/tmp/a b.txt", true), u"* a b.txt - Ardelka");
-    EXPECT_EQ(CaptionText(u"", false), u"Bez názvu - Ardelka");
+}
+
+// The program's own separators: "/" on Linux; on Windows "\\", "/" and the drive's colon,
+// so that a name reads the same whichever slash Qt, a drop or the command line gives it with.
+TEST(CaptionText, ThisPlatformsSeparators)
+{
+    struct Row {
+        std::u16string_view file;
+        std::u16string_view caption;
+    };
+#ifdef _WIN32
+    const Row rows[] = {
+        {u"Z:/data/sub/lomitko.txt", u"lomitko.txt - Ardelka"},
+        {u"sub\\lomitko.txt", u"lomitko.txt - Ardelka"},
+        {u"D:ukol.txt", u"ukol.txt - Ardelka"},
+    };
+#else
+    const Row rows[] = {
+        {u"/tmp/a b.txt", u"a b.txt - Ardelka"},
+        {u"sub/lomitko.txt", u"lomitko.txt - Ardelka"},
+        {u"sub\\lomitko.txt", u"sub\\lomitko.txt - Ardelka"},
+        {u"D:ukol.txt", u"D:ukol.txt - Ardelka"},
+    };
 #endif
+    for (const Row& row : rows)
+        EXPECT_EQ(CaptionText(row.file, false), row.caption) << ToUtf8(row.file);
+    EXPECT_EQ(CaptionText(u"", false), u"Bez názvu - Ardelka");
 }
 
 TEST(StatusText, FillsThePatternWithPlainDecimals)
@@ -74,6 +101,11 @@ TEST(ApplicationTitle, FileNameCutAtFirstDotAndLowerCased)
     for (const Row& row : rows) {
         EXPECT_EQ(ApplicationTitle(row.path, row.separators), row.title) << ToUtf8(row.path);
     }
+    // As Qt gives the program's own path on Windows.
+    EXPECT_EQ(ApplicationTitle(u"C:/Program Files/Ardelka/ardelka.exe", kWindows), u"ardelka");
+#ifdef _WIN32
+    EXPECT_EQ(ApplicationTitle(u"C:/Program Files/Ardelka/ardelka.exe"), u"ardelka");
+#endif
 }
 
 TEST(InnermostMessage, FollowsNestedErrors)
