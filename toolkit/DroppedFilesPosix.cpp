@@ -7,22 +7,6 @@
 #include "QtText.h"
 #include "Unicode.h"
 
-#ifdef _WIN32
-
-QStringList DroppedFiles(const QMimeData* data)
-{
-    QStringList files;
-    if (data == nullptr || !data->hasUrls())
-        return files;
-    for (const QUrl& url : data->urls()) {
-        if (url.isLocalFile())
-            files << url.toLocalFile();
-    }
-    return files;
-}
-
-#else
-
 namespace {
 
 // The name's bytes from an address "file:[//host]/path", its percent-encoding undone.
@@ -59,4 +43,3 @@ QStringList DroppedFiles(const QMimeData* data)
     return files;
 }
 
-#endif
