@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds Qt for 64-bit Windows once, from the distribution's own qt6-base source
 # package of the host Qt's version (the cross build runs the host's Qt tools), into
-# the user's cache folder, where every later build finds it. Prints the folder.
+# the user's cache folder, where every later build finds it; its source and build tree
+# are removed once it is installed. Prints the folder.
 # Only what the program uses: Core, Gui, Widgets, PrintSupport, Test, the Windows
 # platform plugin and style. Tablet input is off: the distribution's source leaves out
 # the tablet headers it needs.
@@ -77,4 +78,7 @@ echo "Building Qt $upstream for Windows into $prefix (log: $log)" >&2
 } >"$log" 2>&1 || { echo "Qt build failed, see $log" >&2; tail -30 "$log" >&2; exit 1; }
 echo "Qt $upstream for Windows built in $(( ($(date +%s) - start) / 60 )) minutes" >&2
 echo "$(( ($(date +%s) - start) / 60 )) minutes, $(date -u)" >"$prefix/ardelka-build-time.txt"
+# Only the installed Qt is needed from now on: its source and build tree (over 2 GB) go.
+rm -rf "$build" "$src"
+rmdir "$cache/build" "$cache/src" 2>/dev/null || true
 echo "$prefix"
