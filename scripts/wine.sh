@@ -19,12 +19,14 @@ ardelka_wine_prefix() {
 
 # One server for all the programs of a run, stopped when the script ends: left to itself
 # it quits a moment after each program ends, and a program starting just then loses its
-# connection to it. The services a first program starts stay with the server: started
-# here, they hold no test's output open. Only this prefix's server is ever stopped.
+# connection to it. The services a first program starts (and the desktop and the COM
+# server that the first window brings up) stay with the server: started here, they hold
+# no test's output open. Only this prefix's server is ever stopped.
 ardelka_wine_server() {
   ardelka_wine_prefix
   "$wineserver" -k 2>/dev/null || true
   "$wineserver" -p
   trap '"$wineserver" -k 2>/dev/null || true' EXIT
   "$wine" cmd /c exit >/dev/null 2>&1 || true
+  "$wine" rundll32.exe user32.dll,GetDesktopWindow >/dev/null 2>&1 || true
 }

@@ -123,6 +123,9 @@ std::tuple<QString, QString, qreal, bool, bool> Look(const QFont& font)
 // editor's font carries; taken without a change, it leaves the editor as it was.
 TEST_F(FormTest, TheFontDialogOpensOnTheFontShownAndOkChangesNothing)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows shows the system's own font dialog, not Qt's";
+#endif
     ASSERT_TRUE(QFontDatabase::hasFamily(QStringLiteral("DejaVu Sans Mono")));
     ASSERT_FALSE(QFontDatabase::hasFamily(QStringLiteral("Consolas")));
     QTemporaryDir dir;

@@ -90,6 +90,8 @@ TEST_F(EditCommandsTest, EnableRulesAreEvaluatedWhenIdle)
              Key(Qt::Key_F, Qt::ControlModifier); // the find dialog takes the focus
              ASSERT_TRUE(form->SearchFind1->Dialog.Window());
              ASSERT_TRUE(QTest::qWaitForWindowActive(form->SearchFind1->Dialog.Window()));
+             // The focus follows the activation, on some platforms a moment later.
+             ASSERT_TRUE(QTest::qWaitFor([this] { return !memo()->hasFocus(); }));
          },
          {false, false, false, false, false, false, false, false, false}},
         {"back in the editor",

@@ -1,5 +1,7 @@
 // The main window as a user meets it: menus, keys, caption and status bar.
 #include "FormFixture.h"
+#include "Files.h"
+#include "SystemFiles.h"
 
 #include <functional>
 #include <stdexcept>
@@ -257,7 +259,11 @@ TEST_F(FormTest, CommandErrorsShowTheErrorBoxAndTheWindowGoesOn)
     Key(Qt::Key_O, Qt::ControlModifier);
     ASSERT_EQ(dialogs->History().size(), 2u);
     EXPECT_EQ(dialogs->History()[1].kind, "MessageBox");
-    EXPECT_EQ(dialogs->History()[1].text, "Cannot open file \"/no/such/folder/x.txt\". No such file or directory.");
+    const QString expanded = ToQString(ardelka::ExpandFileName(u"/no/such/folder/x.txt"));
+    EXPECT_EQ(dialogs->History()[1].text,
+              "Cannot open file \"" + expanded + "\". " +
+                  QString::fromStdString(ardelka::fixtures::SystemReason(ardelka::fixtures::Failure::MissingFolder)) +
+                  ".");
     EXPECT_EQ(dialogs->History()[1].caption, TApplication::Instance()->Title());
     EXPECT_EQ(dialogs->History()[1].icon, TMsgIcon::Error);
     EXPECT_TRUE(form->isVisible());

@@ -179,6 +179,9 @@ struct FileCase {
 // still takes the extension.
 TEST(QtDialogs, TheDefaultExtensionComesOnlyWithTheTextFilter)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows shows the system's own file dialog, not Qt's";
+#endif
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     QFile readme(QDir(dir.path()).filePath("README"));
@@ -217,6 +220,9 @@ TEST(QtDialogs, TheDefaultExtensionComesOnlyWithTheTextFilter)
 // hide them.
 TEST(QtDialogs, EveryFileListsNamesWithoutADot)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows shows the system's own file dialog, not Qt's";
+#endif
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     for (const char* name : {"README", "Makefile", "notes.txt"}) {

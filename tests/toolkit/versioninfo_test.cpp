@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QObject>
 #include <QPointer>
 
@@ -13,7 +14,8 @@ TEST(VersionInfo, TheProgramsOwnFileHasTheNumbersOfItsBuild)
 {
     QObject owner;
     TVersionInfo info(&owner);
-    EXPECT_EQ(info.FilePath, QCoreApplication::applicationFilePath()) << "filled in for the own executable";
+    EXPECT_EQ(QDir::fromNativeSeparators(info.FilePath), QCoreApplication::applicationFilePath())
+        << "filled in for the own executable";
     EXPECT_EQ(info.MajorVersion(), PROJECT_VERSION_MAJOR);
     EXPECT_EQ(info.MinorVersion(), PROJECT_VERSION_MINOR);
     EXPECT_EQ(info.Release(), PROJECT_VERSION_PATCH);
