@@ -16,7 +16,8 @@ namespace {
 // history) in the settings that all Qt programs of the user share. The program keeps
 // nothing between runs: where those settings are files, they are sent to a folder that
 // cannot exist, so nothing is read from there and nothing can be written. (Windows keeps
-// Qt's native settings in the registry, which no path moves.)
+// Qt's native settings in the registry, which no path moves; its file and font dialogs
+// are the system's own.)
 void KeepNoSettings()
 {
 #ifdef _WIN32

@@ -75,6 +75,14 @@ bool LooksAlike(const QFont& a, const QFont& b)
         x.underline() == y.underline() && x.strikeOut() == y.strikeOut();
 }
 
+// What the last file dialog of the run showed (its folder, the folders before it, its
+// view), for the next one: Qt would keep it in its settings, which keep nothing.
+QByteArray& LastFileDialogState()
+{
+    static QByteArray state;
+    return state;
+}
+
 } // namespace
 
 namespace dialogs {
@@ -84,6 +92,7 @@ bool RunFileDialog(QWidget* owner, TFileDialogSettings& settings, TFileDialogKin
     TFileDialog dialog(owner);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.restoreState(LastFileDialogState());
     dialog.setAcceptMode(kind == TFileDialogKind::Open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     // Any name may be typed, also for opening: a missing file is for the caller to report.
     dialog.setFileMode(QFileDialog::AnyFile);
@@ -109,7 +118,9 @@ bool RunFileDialog(QWidget* owner, TFileDialogSettings& settings, TFileDialogKin
     if (!settings.FileName.isEmpty())
         dialog.selectFile(ToQString(ardelka::ShownText(ToU16(settings.FileName))));
 
-    if (dialog.exec() != QDialog::Accepted)
+    const int result = dialog.exec();
+    LastFileDialogState() = dialog.saveState();
+    if (result != QDialog::Accepted)
         return false;
     const QStringList chosen = dialog.selectedFiles();
     if (chosen.isEmpty())

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFileDialog>
 #include <QInputDialog>
 #include <QLibraryInfo>
 #include <QLineEdit>
@@ -253,6 +254,58 @@ TEST(QtDialogs, EveryFileListsNamesWithoutADot)
         });
         EXPECT_FALSE(dialogs.OpenFile(nullptr, settings));
         EXPECT_EQ(listed, c.listed);
+    }
+}
+
+// Nothing is kept on disk, yet for the run a file dialog opens where the last one was
+// left, that folder in its history; a proposed name still chooses the folder itself.
+TEST(QtDialogs, AFileDialogOpensWhereTheLastOneOfTheRunWasLeft)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows shows the system's own file dialog, not Qt's";
+#endif
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString letters = QDir(dir.path()).filePath("letters");
+    const QString notes = QDir(dir.path()).filePath("notes");
+    ASSERT_TRUE(QDir().mkpath(letters) && QDir().mkpath(notes));
+    TQtDialogs dialogs;
+    TFileDialogSettings saved{QString(), "Text|*.txt|All|*.*", ".txt", 1};
+    WhenModal([&](QWidget* widget) {
+        auto* name = widget->findChild<QLineEdit*>("fileNameEdit");
+        ASSERT_NE(name, nullptr);
+        // Into the folder, as a double click there goes, then the name.
+        name->setText(letters);
+        QTest::keyClick(name, Qt::Key_Return);
+        ASSERT_EQ(qobject_cast<QFileDialog*>(widget)->directory().absolutePath(), QDir(letters).absolutePath());
+        name->setText("a.txt");
+        QTest::keyClick(name, Qt::Key_Return);
+    });
+    ASSERT_TRUE(dialogs.SaveFile(nullptr, saved));
+    EXPECT_EQ(saved.FileName, QDir::toNativeSeparators(QDir(letters).filePath("a.txt")));
+    const struct Case {
+        const char* name;
+        QString proposed;
+        QString folder;
+    } cases[] = {
+        {"no name proposed", QString(), letters},
+        {"a name proposed", QDir(notes).filePath("b.txt"), notes},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TFileDialogSettings settings{c.proposed, "Text|*.txt|All|*.*", ".txt", 1};
+        QString shown;
+        QStringList history;
+        WhenModal([&](QWidget* widget) {
+            auto* dialog = qobject_cast<QFileDialog*>(widget);
+            ASSERT_NE(dialog, nullptr);
+            shown = dialog->directory().absolutePath();
+            history = dialog->history();
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        });
+        EXPECT_FALSE(dialogs.OpenFile(nullptr, settings));
+        EXPECT_EQ(shown, QDir(c.folder).absolutePath());
+        EXPECT_TRUE(history.contains(QDir(letters).absolutePath())) << history.join(u' ').toStdString();
     }
 }
 
