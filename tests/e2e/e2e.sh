@@ -131,6 +131,9 @@ window)
   start
   check "the window opens untitled" wait_for 40 has_window "Bez názvu - Ardelka"
   w=$(window_named "Bez názvu - Ardelka")
+  keys "$w" alt+o alt+x alt+q
+  settle
+  check "Alt with a letter of no menu types nothing" has_window "Bez názvu - Ardelka"
   keys "$w" a b c
   check "typing puts the marker into the title" wait_for 10 has_window "\\* Bez názvu - Ardelka"
   kill "$pid"
