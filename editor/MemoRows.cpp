@@ -254,6 +254,9 @@ int TRowPredictor::Scan(QStringView text, qreal available, std::vector<qsizetype
     const std::int64_t width = std::llround(available * 64);
     const std::int64_t fits = width - kSlack;      // content up to here certainly stays on the row
     const std::int64_t overflows = width + kSlack; // and beyond here certainly does not
+    // Without ink past the advances the sums are the layout's own, and a row exactly as
+    // wide as the width still holds its content (as rows of ideographs often are).
+    auto limit = [&](std::int64_t ink) { return ink > 0 ? fits : width; };
 
     const char16_t* p = text.utf16();
     const char16_t* const begin = p;
@@ -288,12 +291,13 @@ int TRowPredictor::Scan(QStringView text, qreal available, std::vector<qsizetype
             return row <= fits;
         }
         const std::int64_t extended = row + blanks + word;
-        if (extended + (ownOverhang ? overhang : std::min(overhang, fontOverhang_)) <= fits) {
+        const std::int64_t ink = ownOverhang ? overhang : std::min(overhang, fontOverhang_);
+        if (extended + ink <= limit(ink)) {
             row = extended;
-        } else if (extended > overflows && word <= fits) {
+        } else if (extended > (ink > 0 ? overflows : width) && word <= fits) {
             // Without blanks between, the row ends in the last glyph before the break,
             // measured with its ink; wider than the row, it would be broken inside a word.
-            if (blanks == 0 && row + lastOverhang > fits)
+            if (blanks == 0 && row + lastOverhang > limit(lastOverhang))
                 return false;
             ++rows; // the blanks hang at the end of the row before
             row = word;
@@ -331,6 +335,7 @@ int TRowPredictor::Scan(QStringView text, qreal available, std::vector<qsizetype
         // The layout looks at the ink of the glyph before each place it may break at:
         // looked at after every cluster, the run fits whole where each is inside the row.
         std::int64_t reach = 0;
+        std::int64_t ink = 0; // the most of any cluster
         bool adjacent = false; // the cluster before ends in a character of a script
         for (const char16_t* q = from; q != to;) {
             const char16_t* const next = ClusterEnd(q, to);
@@ -361,10 +366,11 @@ int TRowPredictor::Scan(QStringView text, qreal available, std::vector<qsizetype
             }
             advance += own;
             reach = std::max(reach, advance + chunk->parts.back().overhang);
+            ink = std::max<std::int64_t>(ink, chunk->parts.back().overhang);
             clusters_.push_back({q, next, own, chunk->parts.back().overhang});
             q = next;
         }
-        if (reach <= fits - std::max<std::int64_t>(row, 0) - blanks) {
+        if (reach <= limit(ink) - std::max<std::int64_t>(row, 0) - blanks) {
             row = std::max<std::int64_t>(row, 0) + blanks + advance;
             lastOverhang = clusters_.back().overhang;
             return true;
@@ -470,7 +476,7 @@ int TRowPredictor::Scan(QStringView text, qreal available, std::vector<qsizetype
     }
     // The last row is measured with the ink of its last character; wider than the
     // row, it would be broken inside a word.
-    if (!endsInBlanks && row + lastOverhang > fits)
+    if (!endsInBlanks && row + lastOverhang > limit(lastOverhang))
         return -1;
     return rows;
 }
@@ -502,9 +508,11 @@ bool TRowPredictor::PlainIn(Context context) const
     std::int8_t& plain = plainIn_[static_cast<std::size_t>(context.script)];
     if (plain == 0) {
         const QString before = QString::fromUcs4(&context.ch, 1);
-        const std::int32_t added = LayOutOneRow(before + QStringLiteral("0."), font_).advance -
+        // The blank too: after a glyph of a fallback font the layout may draw it in that
+        // font, across the digits and punctuation between (Thai's font does so).
+        const std::int32_t added = LayOutOneRow(before + QStringLiteral("0. "), font_).advance -
             LayOutOneRow(before, font_).advance;
-        plain = added == 2 * advance_ ? 1 : -1;
+        plain = added == 2 * advance_ + blank_ ? 1 : -1;
     }
     return plain > 0;
 }

@@ -113,8 +113,9 @@ private:
         return static_cast<char16_t>(context.script | (lineStart ? 0x8000 : 0) | (context.adjacent ? 0x4000 : 0));
     }
     Context FirstScript(QStringView text) const;
-    // True when digits and punctuation after a character of this script are drawn in the
-    // font's own advance (the layout may take another font for all of a script's text).
+    // True when digits, punctuation and blanks after a character of this script are drawn
+    // in the font's own advances (the layout may take another font for all of a script's
+    // text, or keep a fallback font for the blanks).
     bool PlainIn(Context context) const;
 
     // What a character is to the rows, one bit each; the shift test in Rows relies on
@@ -126,8 +127,9 @@ private:
         kBlankKind = 0x10,
         kUnknown = 0x80, // only a real layout can place it
     };
-    // Decisions this close to the edge (1/64 pixel) are left to the layout. Every width
-    // here is already in the layout's own 1/64 pixel, so exact ties are all it skips.
+    // Decisions this close to the edge (1/64 pixel) are left to the layout where ink past
+    // an advance counts. Every width here is already in the layout's own 1/64 pixel, so
+    // exact ties with ink are all it skips.
     static constexpr std::int64_t kSlack = 1;
 
     bool enabled_ = false;

@@ -441,7 +441,8 @@ TEST(MemoRowsTest, RowsOfJapaneseKoreanThaiAndHindiAreQtsOwn)
         for (const QFont& font : fonts) {
             TRowPredictor predictor;
             predictor.Measure(font, false);
-            for (const qreal width : {700.0, 333.5, 180.0, 61.0}) {
+            // 650 and 625 are rows of whole ideographs and whole Latin letters: ties at the edge.
+            for (const qreal width : {700.0, 650.0, 625.0, 333.5, 180.0, 61.0}) {
                 SCOPED_TRACE(std::string(s.name) + ", " + font.toString().toStdString() + ", width " +
                              std::to_string(width));
                 TMemoRowCounter counter;
