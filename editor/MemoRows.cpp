@@ -336,7 +336,7 @@ int TRowPredictor::Scan(QStringView text, qreal available, std::vector<qsizetype
         // looked at after every cluster, the run fits whole where each is inside the row.
         std::int64_t reach = 0;
         std::int64_t ink = 0; // the most of any cluster
-        bool adjacent = false; // the cluster before ends in a character of a script
+        bool adjacent = false; // a character of a script came before in the run
         for (const char16_t* q = from; q != to;) {
             const char16_t* const next = ClusterEnd(q, to);
             Context here = context;
@@ -345,7 +345,8 @@ int TRowPredictor::Scan(QStringView text, qreal available, std::vector<qsizetype
                 next ? FindChunk(QStringView(q, next), q == begin, here, QStringView(next, end)) : nullptr;
             if (!chunk || !enter(*chunk))
                 return false;
-            adjacent = chunk->after.script != QChar::Script_Common;
+            // No blank inside a run: digits and punctuation go on in the script before them.
+            adjacent = adjacent || chunk->after.script != QChar::Script_Common;
             std::int64_t own = 0;
             for (const Part& part : chunk->parts)
                 own += part.advance;
