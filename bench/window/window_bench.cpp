@@ -1,6 +1,8 @@
 // Whole-window figures in the real main window, offscreen, Release build.
 //
 //   bench_window startup            construction to the first shown window
+//   bench_window write MB KIND FILE writes the text an open of that KIND reads into FILE,
+//                                   for timing whole programs on it (bench/idle.sh)
 //   bench_window open MB [KIND]     open a generated MB-megabyte UTF-8 file through the
 //                                   open command until the status bar is refreshed, then
 //                                   resize the window; KIND: the usual Czech and English
@@ -24,6 +26,7 @@
 //                                   long it takes; the rest are laid out (a decision within
 //                                   1/64 pixel of the edge, a word wider than the row, a number
 //                                   opening a run of Chinese, what only a layout can place)
+//   bench_window rows 0 FILE        the same for the lines of a UTF-8 file with CR LF
 //   bench_window find MB            Find Next from the start to a word near the end, and
 //                                   up from the end to one near the start, either case setting
 //   bench_window replaceall MB      Replace All of a word that occurs 100,000 times
@@ -303,7 +306,13 @@ int Open(int megabytes, const std::string& kind)
 
 int Rows(int megabytes, const std::string& kind)
 {
-    const std::string bytes = OpenText(kind, megabytes);
+    std::string bytes;
+    if (megabytes > 0) {
+        bytes = OpenText(kind, megabytes);
+    } else { // a file of UTF-8 lines with CR LF
+        std::ifstream in(kind, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
     const QString text = QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
     std::vector<QStringView> lines;
     for (qsizetype begin = 0; begin < text.size();) {
@@ -682,6 +691,12 @@ int main(int argc, char** argv)
     TApplication app(qtArgc, argv);
     if (mode == "startup")
         return Startup();
+    if (mode == "write" && argc > 4) {
+        const std::string text = OpenText(argv[3], megabytes);
+        std::ofstream out(argv[4], std::ios::binary);
+        out.write(text.data(), static_cast<std::streamsize>(text.size()));
+        return out ? 0 : 1;
+    }
     if (mode == "open")
         return Open(megabytes, argc > 3 ? argv[3] : "");
     if (mode == "rows")
