@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <span>
+#include <utility>
 
 namespace {
 
@@ -141,6 +142,29 @@ bool BreaksAnywhere(QStringView text)
 
 bool IsThai(char16_t c) { return c >= 0x0E00 && c < 0x0E80; }
 
+// Scripts whose clusters are shaped alone, whatever stands beside them, so that a run of
+// them is as wide as its clusters (Thai's kerning between them aside, which is measured).
+// Others join, reorder or form conjuncts across clusters (Arabic, Devanagari).
+bool ShapedByCluster(QChar::Script script)
+{
+    switch (script) {
+    case QChar::Script_Common:
+    case QChar::Script_Latin:
+    case QChar::Script_Greek:
+    case QChar::Script_Cyrillic:
+    case QChar::Script_Han:
+    case QChar::Script_Hiragana:
+    case QChar::Script_Katakana:
+    case QChar::Script_Hangul:
+    case QChar::Script_Bopomofo:
+    case QChar::Script_Yi:
+    case QChar::Script_Thai:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // The end of the cluster that starts at from: a character with the marks on it (Thai's
 // sara am among them, which its shaping moves over the marks before it), an emoji with
 // its modifier or the emoji it is joined to. Null for a lone surrogate; a cluster that
@@ -162,6 +186,66 @@ const char16_t* ClusterEnd(const char16_t* from, const char16_t* end)
         p = next;
     }
     return p;
+}
+
+// How the line breaking treats the ideographs, the kana and the punctuation of Chinese
+// and Japanese between two of them, where only the two decide: a break before and after
+// each (Ideographic), none before (Closing: full stops, closing brackets, small kana,
+// the prolonged sound mark) or none after (Opening: opening brackets). Other: not one
+// of them, or one whose breaks hang on more than its neighbour. BreakingTable has each
+// unit's.
+enum class Breaking : std::uint8_t { kOther, kIdeographic, kClosing, kOpening };
+
+const std::array<Breaking, 0x10000>& BreakingTable()
+{
+    static const std::array<Breaking, 0x10000> table = [] {
+        std::array<Breaking, 0x10000> kinds{};
+        // Every ideograph, assigned or not, breaks on both sides.
+        for (const auto& [first, last] : {std::pair{0x3400, 0x4DBF}, {0x4E00, 0x9FFF}, {0xF900, 0xFAFF}}) {
+            for (int c = first; c <= last; ++c)
+                kinds[c] = Breaking::kIdeographic;
+        }
+        // The kana and the punctuation as this Qt's line breaking has them, asked between
+        // two ideographs.
+        auto ask = [&kinds](char16_t c) {
+            const QString text = QString(QChar(u'\u4E2D')) + QChar(c) + QChar(u'\u4E2D');
+            QTextBoundaryFinder finder(QTextBoundaryFinder::Line, text);
+            finder.setPosition(1);
+            const bool before = finder.isAtBoundary();
+            finder.setPosition(2);
+            const bool after = finder.isAtBoundary();
+            kinds[c] = before && after ? Breaking::kIdeographic
+                : after                ? Breaking::kClosing
+                : before               ? Breaking::kOpening
+                                       : Breaking::kOther;
+        };
+        for (char16_t c = 0x3041; c <= 0x30FF; ++c)
+            ask(c);
+        for (char16_t c = 0x3001; c <= 0x3002; ++c)
+            ask(c);
+        for (char16_t c = 0x3008; c <= 0x3011; ++c)
+            ask(c);
+        for (char16_t c = 0x3014; c <= 0x301B; ++c)
+            ask(c);
+        for (const char16_t c : {u'\uFF01', u'\uFF08', u'\uFF09', u'\uFF0C', u'\uFF0E', u'\uFF1A', u'\uFF1B', u'\uFF1F',
+                                 u'\uFF5B', u'\uFF5D'})
+            ask(c);
+        return kinds;
+    }();
+    return table;
+}
+
+// True for the units ClusterEnd may take into the cluster before them, and surrogates,
+// which it reads; any other unit after a unit of the BMP starts a cluster of its own.
+bool MayJoin(char16_t c)
+{
+    static const std::vector<bool> joins = [] {
+        std::vector<bool> table(0x10000);
+        for (char32_t u = 0; u < 0x10000; ++u)
+            table[u] = QChar::isSurrogate(u) || IsMark(u) || u == 0x0E33 || u == 0x200D;
+        return table;
+    }();
+    return joins[c];
 }
 
 struct Laid {
@@ -195,6 +279,7 @@ void TRowPredictor::Measure(const QFont& font, bool designMetrics)
     enabled_ = false;
     chunks_.clear();
     slots_.clear();
+    short_.entries.clear();
     plainIn_.fill(0);
     font_ = font;
     kind_.fill(kUnknown);
@@ -311,6 +396,9 @@ int TRowPredictor::Scan(QStringView text, qreal available, std::vector<qsizetype
     };
 
     Context context;
+    // What comes before any script belongs to the run of the first script after it, and
+    // is drawn in that script's font (blanks too) as if it came straight after it.
+    const Context opening = FirstScript(text);
     // A blank takes the font of the glyph before it: the plain one after a counted word.
     std::int64_t blankWidth = blank_;
     // Both directions in one line are left to the layout: its runs of each direction
@@ -329,6 +417,7 @@ int TRowPredictor::Scan(QStringView text, qreal available, std::vector<qsizetype
     // between almost any two characters or words, on the rows: its clusters are kept,
     // not the run. A run that fits whole needs no places to break (the dictionary of
     // Thai is not asked); one that does not is cut where the layout may break it.
+    const std::array<Breaking, 0x10000>& breaking = BreakingTable();
     auto placeRun = [&](std::int64_t blanks, const char16_t* from, const char16_t* to) {
         clusters_.clear();
         std::int64_t advance = 0;
@@ -337,43 +426,80 @@ int TRowPredictor::Scan(QStringView text, qreal available, std::vector<qsizetype
         std::int64_t reach = 0;
         std::int64_t ink = 0; // the most of any cluster
         bool adjacent = false; // a character of a script came before in the run
+        bool ideographic = true; // every cluster one unit whose breaking is known
         for (const char16_t* q = from; q != to;) {
-            const char16_t* const next = ClusterEnd(q, to);
+            const char16_t* const next =
+                !QChar::isSurrogate(*q) && (q + 1 == to || !MayJoin(q[1])) ? q + 1 : ClusterEnd(q, to);
+            ideographic = ideographic && next == q + 1 && breaking[*q] != Breaking::kOther;
             Context here = context;
             here.adjacent = adjacent;
+            const bool lineStart = q == begin;
+            const Short* const found = next ? FindShort(QStringView(q, next), lineStart, here, false) : nullptr;
             const Chunk* const chunk =
-                next ? FindChunk(QStringView(q, next), q == begin, here, QStringView(next, end)) : nullptr;
-            if (!chunk || !enter(*chunk))
+                found ? found->chunk : next ? FindChunk(QStringView(q, next), lineStart, here, opening) : nullptr;
+            if (!chunk || !ShapedByCluster(chunk->after.script) || !enter(*chunk))
                 return false;
             // No blank inside a run: digits and punctuation go on in the script before them.
             adjacent = adjacent || chunk->after.script != QChar::Script_Common;
             std::int64_t own = 0;
-            for (const Part& part : chunk->parts)
-                own += part.advance;
+            std::int64_t overhang = 0;
+            if (found) {
+                own = found->advance;
+                overhang = found->overhang;
+            } else {
+                for (const Part& part : chunk->parts)
+                    own += part.advance;
+                overhang = chunk->parts.back().overhang;
+            }
             // Thai is kerned between its clusters: the pair as it is drawn gives the
             // cluster before its share, as the layout adds it to that one's last glyph.
             if (!clusters_.empty() && IsThai(*q) && IsThai(*clusters_.back().start)) {
                 Cluster& before = clusters_.back();
-                const Chunk* const pair = FindChunk(QStringView(before.start, next), before.start == begin, {}, {});
-                if (!pair)
-                    return false;
+                const QStringView units(before.start, next);
+                const bool pairStart = before.start == begin;
                 std::int64_t both = 0;
-                for (const Part& part : pair->parts)
-                    both += part.advance;
+                if (const Short* const kept = FindShort(units, pairStart, {}, true)) {
+                    if (!kept->chunk)
+                        return false;
+                    both = kept->advance;
+                } else {
+                    const Chunk* const pair = FindChunk(units, pairStart, {}, {});
+                    if (!pair)
+                        return false;
+                    for (const Part& part : pair->parts)
+                        both += part.advance;
+                }
                 const std::int64_t kerning = both - before.advance - own;
                 before.advance += kerning;
                 advance += kerning;
                 reach = std::max(reach, advance + before.overhang);
             }
             advance += own;
-            reach = std::max(reach, advance + chunk->parts.back().overhang);
-            ink = std::max<std::int64_t>(ink, chunk->parts.back().overhang);
-            clusters_.push_back({q, next, own, chunk->parts.back().overhang});
+            reach = std::max(reach, advance + overhang);
+            ink = std::max(ink, overhang);
+            clusters_.push_back({q, next, own, overhang});
             q = next;
         }
         if (reach <= limit(ink) - std::max<std::int64_t>(row, 0) - blanks) {
             row = std::max<std::int64_t>(row, 0) + blanks + advance;
             lastOverhang = clusters_.back().overhang;
+            return true;
+        }
+        if (ideographic) {
+            // Only each pair decides where such a run may break: cut without asking.
+            std::int64_t part = 0;
+            qsizetype start = 0;
+            for (std::size_t i = 0; i < clusters_.size(); ++i) {
+                part += clusters_[i].advance;
+                if (i + 1 < clusters_.size() && (breaking[*clusters_[i + 1].start] == Breaking::kClosing ||
+                                                 breaking[*clusters_[i].start] == Breaking::kOpening))
+                    continue;
+                if (!place(blanks, part, clusters_[i].overhang, true, (from - begin) + start))
+                    return false;
+                blanks = 0;
+                part = 0;
+                start = static_cast<qsizetype>(i) + 1;
+            }
             return true;
         }
         // One that opens with a digit or a point may break where the text before it says.
@@ -404,10 +530,9 @@ int TRowPredictor::Scan(QStringView text, qreal available, std::vector<qsizetype
     // Puts the parts of a chunk on the rows.
     auto placeChunk = [&](std::int64_t blanks, const char16_t* from, const char16_t* to) {
         const QStringView units(from, to);
-        const QStringView rest(to, end);
         const bool lineStart = from == begin;
         if (units.size() <= kShortChunk && !BreaksAnywhere(units)) {
-            const Chunk* chunk = FindChunk(units, lineStart, context, rest);
+            const Chunk* chunk = FindChunk(units, lineStart, context, opening);
             if (!chunk)
                 return false;
             qsizetype at = from - begin;
@@ -422,9 +547,7 @@ int TRowPredictor::Scan(QStringView text, qreal available, std::vector<qsizetype
         return placeRun(blanks, from, to);
     };
 
-    // Blanks that open the line take the script of the first character with one, and
-    // its font when the script has a font of its own.
-    if (p != end && *p == u' ' && !PlainIn(FirstScript(text)))
+    if (p != end && *p == u' ' && !PlainIn(opening))
         return -1;
     while (p != end) {
         const char16_t* const blanksStart = p;
@@ -441,7 +564,7 @@ int TRowPredictor::Scan(QStringView text, qreal available, std::vector<qsizetype
         unsigned kinds = 0;
         // Digits and punctuation before a word's first letter take the script before
         // them, and with it the font that script is drawn in: measured as a chunk there.
-        bool chunk = !(kind_[*p] & kLetter) && !PlainIn(context);
+        bool chunk = !(kind_[*p] & kLetter) && !PlainIn(context.script == QChar::Script_Common ? opening : context);
         for (; !chunk && p != end; ++p) {
             const unsigned kind = kind_[*p];
             if (kind & kBlankKind)
@@ -487,14 +610,14 @@ TRowPredictor::Context TRowPredictor::FirstScript(QStringView text) const
     Context found;
     ForEachCodePoint(text, [&](char32_t u) {
         if (u < kTableEnd && (kind_[u] & kLetter)) {
-            found = {QChar::Script_Latin, u};
+            found = {QChar::Script_Latin, u, true};
             return false;
         }
         if (u < 0x80)
             return true;
         const QChar::Script script = QChar::script(u);
         if (script > QChar::Script_Common && !IsMark(u)) {
-            found = {script, u};
+            found = {script, u, true};
             return false;
         }
         return true;
@@ -519,7 +642,7 @@ bool TRowPredictor::PlainIn(Context context) const
 }
 
 const TRowPredictor::Chunk* TRowPredictor::FindChunk(QStringView units, bool lineStart, Context context,
-                                                     QStringView rest) const
+                                                     Context opening) const
 {
     const Chunk& plain = Kept(units, lineStart, {});
     if (!plain.known)
@@ -529,7 +652,7 @@ const TRowPredictor::Chunk* TRowPredictor::FindChunk(QStringView units, bool lin
     if (context.script == QChar::Script_Common) {
         if (plain.after.script != QChar::Script_Common)
             return &plain; // what opens it takes its own first script, as measured alone
-        context = FirstScript(rest);
+        context = opening;
         if (context.script == QChar::Script_Common)
             return &plain; // no script anywhere in the line: as measured alone
     }
@@ -544,6 +667,19 @@ const TRowPredictor::Chunk* TRowPredictor::FindChunk(QStringView units, bool lin
     }
     const Chunk& within = Kept(units, lineStart, context);
     return within.known ? &within : nullptr;
+}
+
+void TRowPredictor::FillShort(Short& slot, std::uint64_t key, QStringView units, bool lineStart,
+                              Context context) const
+{
+    // The slot is written after the chunk is found: finding it may drop every chunk kept.
+    const Chunk* chunk = FindChunk(units, lineStart, context, {});
+    slot = {key, chunk && ShapedByCluster(chunk->after.script) ? chunk : nullptr, 0, 0};
+    if (slot.chunk) {
+        for (const Part& part : chunk->parts)
+            slot.advance += part.advance;
+        slot.overhang = chunk->parts.back().overhang;
+    }
 }
 
 const TRowPredictor::Chunk& TRowPredictor::Kept(QStringView units, bool lineStart, Context context) const
@@ -569,6 +705,7 @@ const TRowPredictor::Chunk& TRowPredictor::Kept(QStringView units, bool lineStar
     if (chunks_.size() >= kMaxChunks) { // text of ever new runs: measured again as they come
         chunks_.clear();
         slots_.assign(slots_.size(), Slot{});
+        short_.entries.assign(short_.entries.size(), Short{}); // in place: FillShort holds a slot
         at = static_cast<std::size_t>(hash) & mask;
     }
     std::u16string key(1, tag);

@@ -7,7 +7,8 @@
 // part kept by its units, so that the next time it costs a lookup. A run of the scripts
 // written without blanks (Chinese, Japanese, Thai) is kept by its clusters instead
 // (Thai's by pairs, which its fonts kern), and asked where it may break (Thai by the
-// dictionary) only when it does not fit the row whole. What a chunk cannot tell (tabs,
+// dictionary) only when it does not fit the row whole; a run of ideographs, kana and
+// their punctuation alone is cut by the rule of each pair, without asking. What a chunk cannot tell (tabs,
 // other blanks, soft hyphens, controls, the other scripts broken by dictionary, left and
 // right to left inside one line, digits and punctuation after blanks in a script drawn
 // in a font of its own), and every row decision too close to the edge to be sure of, is
@@ -103,15 +104,16 @@ private:
     static constexpr qsizetype kShortChunk = 32;
     static constexpr std::size_t kMaxChunks = std::size_t{1} << 17;
 
-    // The chunk measured in its context; null when only a layout can place it. rest is
-    // the line after it, where the context comes from when none came before.
-    const Chunk* FindChunk(QStringView units, bool lineStart, Context context, QStringView rest) const;
+    // The chunk measured in its context; null when only a layout can place it. opening
+    // is the line's first script, the context when none came before.
+    const Chunk* FindChunk(QStringView units, bool lineStart, Context context, Context opening) const;
     const Chunk& Kept(QStringView units, bool lineStart, Context context) const;
     Chunk MeasureChunk(QStringView units, bool lineStart, Context context) const;
     static char16_t Key(bool lineStart, Context context)
     {
         return static_cast<char16_t>(context.script | (lineStart ? 0x8000 : 0) | (context.adjacent ? 0x4000 : 0));
     }
+    // The first script in text, as the context of what comes before it.
     Context FirstScript(QStringView text) const;
     // True when digits, punctuation and blanks after a character of this script are drawn
     // in the font's own advances (the layout may take another font for all of a script's
@@ -165,6 +167,45 @@ private:
         std::int64_t overhang;
     };
     mutable std::vector<Cluster> clusters_;
+    // The short clusters of runs (an ideograph, a kana, a Thai letter with its marks, a
+    // Thai pair) found in a context, straight by their units: a run looks up one for each
+    // character. Points into chunks_, so a copy of the predictor starts with none.
+    struct Short {
+        std::uint64_t key = 0; // the context's key and up to three units; 0: free
+        const Chunk* chunk = nullptr; // null: only a layout can place it in a run
+        std::int32_t advance = 0;     // its parts' advances summed
+        std::int32_t overhang = 0;    // its last part's
+    };
+    struct ShortTable {
+        ShortTable() = default;
+        ShortTable(const ShortTable&) {}
+        ShortTable& operator=(const ShortTable&)
+        {
+            entries.clear();
+            return *this;
+        }
+        std::vector<Short> entries;
+    };
+    static constexpr int kShortBits = 13;
+    static constexpr std::size_t kShortEntries = std::size_t{1} << kShortBits;
+    // Null when the units are too many, or the context none yet (unless alone: measured
+    // without one, as Thai pairs are).
+    const Short* FindShort(QStringView units, bool lineStart, Context context, bool alone) const
+    {
+        if (units.size() > 3 || (context.script == QChar::Script_Common && !alone))
+            return nullptr;
+        std::uint64_t key = alone ? 0x2000 | Key(lineStart, {}) : Key(lineStart, context); // never 0
+        for (const QChar ch : units)
+            key = key << 16 | ch.unicode();
+        if (short_.entries.empty())
+            short_.entries.resize(kShortEntries);
+        Short& slot = short_.entries[(key * 0x9E3779B97F4A7C15u) >> (64 - kShortBits)];
+        if (slot.key != key)
+            FillShort(slot, key, units, lineStart, alone ? Context{} : context);
+        return &slot;
+    }
+    void FillShort(Short& slot, std::uint64_t key, QStringView units, bool lineStart, Context context) const;
+    mutable ShortTable short_;
     mutable std::deque<KeptChunk> chunks_; // a deque: what Kept returned stays where it is
     mutable std::vector<Slot> slots_;
     mutable std::array<std::int8_t, QChar::ScriptCount> plainIn_{}; // 0 not known yet, 1 yes, -1 no

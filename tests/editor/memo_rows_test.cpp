@@ -438,6 +438,11 @@ TEST(MemoRowsTest, RowsOfJapaneseKoreanThaiAndHindiAreQtsOwn)
         std::vector<QString> lines;
         for (int i = 0; i < 120; ++i)
             lines.push_back(QString::fromStdU16String(ScriptWords(s.script, random)));
+        // What opens a line before any script takes the script after it, straight after
+        // or across a blank.
+        static const char16_t* const openings[] = {u"。", u"、 ", u"「", u"2026", u"42 ", u"(1) ", u"…"};
+        for (int i = 0; i < 28; ++i)
+            lines.push_back(QString::fromUtf16(openings[i % std::size(openings)]) + lines[static_cast<std::size_t>(i)]);
         for (const QFont& font : fonts) {
             TRowPredictor predictor;
             predictor.Measure(font, false);
@@ -464,6 +469,52 @@ TEST(MemoRowsTest, RowsOfJapaneseKoreanThaiAndHindiAreQtsOwn)
             }
             EXPECT_EQ(predictor.Check(), "");
         }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Runs of ideographs, kana and their punctuation, which break between almost any two of
+// them: where the row ends is the pair's own rule (none before a full stop, a closing
+// bracket, a small kana or the prolonged sound mark, none after an opening bracket),
+// with every kind of pair, after blanks and at the line's start, Qt's own.
+TEST(MemoRowsTest, RunsOfIdeographsBreakAsQtsLayout)
+{
+    static const char16_t units[] = {u'中', u'文', u'鬱', u'\u3400', u'\uF900', u'あ', u'カ', u'ぁ', u'ッ', u'ャ', u'ー',
+                                     u'々', u'ゝ', u'・', u'、', u'。', u'，', u'！', u'？', u'：', u'「', u'」', u'『',
+                                     u'』', u'（', u'）', u'【', u'】', u'〈', u'〉', u'｛', u'｝'};
+    std::mt19937 random(4242);
+    auto pick = [&random](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+    std::vector<QString> lines;
+    for (int i = 0; i < 300; ++i) {
+        QString line;
+        const std::size_t length = 2 + pick(90);
+        for (std::size_t c = 0; c < length; ++c) {
+            // Kinds that cluster together: runs of closing or opening marks too.
+            line += QChar(units[pick(3) == 0 ? 13 + pick(std::size(units) - 13) : pick(std::size(units))]);
+            if (pick(25) == 0)
+                line += QChar(u' ');
+        }
+        lines.push_back(line);
+    }
+    for (const QFont& font : {QFont(QStringLiteral("DejaVu Sans Mono"), 10), QFont(QStringLiteral("DejaVu Sans Mono"), 15)}) {
+        TRowPredictor predictor;
+        predictor.Measure(font, false);
+        int predicted = 0;
+        for (const qreal width : {650.0, 333.5, 121.0, 40.0}) {
+            SCOPED_TRACE(font.toString().toStdString() + ", width " + std::to_string(width));
+            for (const QString& line : lines) {
+                std::vector<qsizetype> starts;
+                if (predictor.RowStarts(line, width, starts) < 0)
+                    continue;
+                ++predicted;
+                ASSERT_EQ(starts, ardelka::tests::QtRowStarts(line, font, width)) << line.toStdString();
+            }
+        }
+        EXPECT_GT(predicted, 600); // not a pass by leaving every line to the layout
+        EXPECT_EQ(predictor.Check(), "");
     }
 }
 
