@@ -1,4 +1,4 @@
-// The file functions on Windows: the rules of the POSIX tests (tests/document/files_test.cpp)
+// The file functions on Windows: the rules of the POSIX tests (tests/document/files/files_test.cpp)
 // where Windows has them too, with the Win32 calls; what only one platform has (POSIX
 // modes, owners, access control lists as extended attributes, FIFOs, /proc, names that
 // are bytes; Windows attributes, drive letters, long paths) is tested on that platform.
