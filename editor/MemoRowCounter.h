@@ -17,10 +17,10 @@
 #include <string>
 #include <vector>
 
+#include "AdvanceBounds.h"
 #include "LineLayout.h"
-#include "MemoAdvances.h"
-#include "MemoRows.h"
 #include "RowIndex.h"
+#include "RowPredictor.h"
 #include "TextStore.h"
 
 class QPaintDevice;

@@ -1,8 +1,8 @@
 #include "ReferenceMemo.h"
 
-#include "MemoAdvances.h"
+#include "AdvanceBounds.h"
 #include "MemoLayout.h"
-#include "MemoRows.h"
+#include "RowPredictor.h"
 #include "RunHandler.h"
 #include "Simd.h"
 

@@ -1,4 +1,4 @@
-#include "MemoRows.h"
+#include "RowPredictor.h"
 
 #include "LineLayout.h"
 
@@ -248,13 +248,13 @@ bool MayJoin(char16_t c)
     return joins[c];
 }
 
-struct Laid {
+struct RowWidths {
     std::int32_t advance; // the glyphs' advances summed
     std::int32_t natural; // and the ink of the last one past its advance
 };
 
 // One row of text as the layout gives it, without wrapping.
-Laid LayOutOneRow(const QString& text, const QFont& font)
+RowWidths LayOutOneRow(const QString& text, const QFont& font)
 {
     QTextLayout layout(text, font);
     layout.setTextOption(EditorTextOption(80, false));
@@ -794,15 +794,15 @@ TRowPredictor::Chunk TRowPredictor::MeasureChunk(QStringView units, bool lineSta
         }
     }
     for (const qsizetype stop : stops) {
-        const Laid laid = LayOutOneRow(measured.first(prefix + stop), font_);
+        const RowWidths laid = LayOutOneRow(measured.first(prefix + stop), font_);
         chunk.parts.push_back({static_cast<std::int32_t>(stop), laid.advance - before,
                                std::max(0, laid.natural - laid.advance)});
         before = laid.advance;
     }
     // The blanks after it, measured as they follow it; a blank with ink past its advance
     // would count where a row ends before it.
-    const Laid one = LayOutOneRow(measured + QChar(u' '), font_);
-    const Laid two = LayOutOneRow(measured + QStringLiteral("  "), font_);
+    const RowWidths one = LayOutOneRow(measured + QChar(u' '), font_);
+    const RowWidths two = LayOutOneRow(measured + QStringLiteral("  "), font_);
     chunk.blankAfter = one.advance - before;
     if (two.advance - one.advance != chunk.blankAfter || one.natural != one.advance || two.natural != two.advance ||
         chunk.blankAfter <= 0)

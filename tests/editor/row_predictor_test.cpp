@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "MemoRowCounter.h"
-#include "MemoRows.h"
 #include "QtRowStarts.h"
 #include "ReferenceMemo.h"
+#include "RowPredictor.h"
 
 namespace {
 
@@ -54,7 +54,7 @@ std::string FirstBreakInsideAWord(const QString& text)
     return {};
 }
 
-TEST(MemoRowsTest, NoBreakInsideAWord)
+TEST(RowPredictorTest, NoBreakInsideAWord)
 {
     const std::vector<char16_t> alphabet = WordAlphabet();
     ASSERT_GT(alphabet.size(), 400u);
@@ -137,7 +137,7 @@ QString RandomLines(int count, std::mt19937& random)
     return text;
 }
 
-TEST(MemoRowsTest, StoredRowCountsAreQtsOwn)
+TEST(RowPredictorTest, StoredRowCountsAreQtsOwn)
 {
     std::mt19937 random(7031);
     const QString lines = RandomLines(400, random);
@@ -256,7 +256,7 @@ std::u16string ScriptLine(Mix mix, std::mt19937& random)
 // counted: the rows of every line are Qt's own, whether the predictor tells them or,
 // with the fonts of this machine, leaves them to a layout. (How many it tells is a
 // matter of speed: bench_window rows.)
-TEST(MemoRowsTest, RowsOfEveryScriptAreQtsOwn)
+TEST(RowPredictorTest, RowsOfEveryScriptAreQtsOwn)
 {
     QFont bold(QStringLiteral("DejaVu Sans Mono"), 12, QFont::Bold);
     QFont italic(QStringLiteral("DejaVu Sans Mono"), 13);
@@ -316,7 +316,7 @@ TEST(MemoRowsTest, RowsOfEveryScriptAreQtsOwn)
 // points, Arabic with vowels, digits and punctuation of every script; now and then
 // Korean, Thai, a soft hyphen, a tab, a lone surrogate), in runs between blanks: the
 // rows a line is given, where it is given any, are Qt's own.
-TEST(MemoRowsTest, RandomClustersOfEveryKindGetQtsRows)
+TEST(RowPredictorTest, RandomClustersOfEveryKindGetQtsRows)
 {
     static const char32_t* const clusters[] = {
         U"a", U"Z", U"\u0301", U"\u030C\u0323", U"\U0001F600", U"\U0001F44D\U0001F3FF",
@@ -421,7 +421,7 @@ std::u16string ScriptWords(Script script, std::mt19937& random)
 // Each script's rows and row starts are Qt's own, in a font that is installed and in one
 // that is not (the default in its place), whichever fonts draw the script on this
 // machine: where the predictor tells them, and the counter everywhere.
-TEST(MemoRowsTest, RowsOfJapaneseKoreanThaiAndHindiAreQtsOwn)
+TEST(RowPredictorTest, RowsOfJapaneseKoreanThaiAndHindiAreQtsOwn)
 {
     QFont missing(QStringLiteral("No Such Family Here"), 11);
     missing.setStyleHint(QFont::Monospace);
@@ -480,7 +480,7 @@ namespace {
 // them: where the row ends is the pair's own rule (none before a full stop, a closing
 // bracket, a small kana or the prolonged sound mark, none after an opening bracket),
 // with every kind of pair, after blanks and at the line's start, Qt's own.
-TEST(MemoRowsTest, RunsOfIdeographsBreakAsQtsLayout)
+TEST(RowPredictorTest, RunsOfIdeographsBreakAsQtsLayout)
 {
     static const char16_t units[] = {u'中', u'文', u'鬱', u'\u3400', u'\uF900', u'あ', u'カ', u'ぁ', u'ッ', u'ャ', u'ー',
                                      u'々', u'ゝ', u'・', u'、', u'。', u'，', u'！', u'？', u'：', u'「', u'」', u'『',
