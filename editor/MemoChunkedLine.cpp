@@ -38,7 +38,7 @@ bool IsBoundary(QStringView units, qsizetype pos)
 
 // How far a chunk's layout moves the pen: where the next chunk starts. Not its natural
 // width, which counts the ink of its last character past its advance.
-qreal AdvanceOf(const TMemoLaid& laid)
+qreal AdvanceOf(const TLaidLine& laid)
 {
     const QTextLayout& layout = *laid.layout;
     return layout.lineCount() > 0 ? layout.lineAt(0).cursorToX(static_cast<int>(layout.text().size())) : 0;
@@ -64,12 +64,12 @@ qreal TMemoChunkedLine::Widest()
     return std::max(widestSeen_, widest_);
 }
 
-const TMemoChunkedLine::Laid& TMemoChunkedLine::RowLayout(LineNo line, RowNo row)
+const TLaidLine& TMemoChunkedLine::RowLayout(LineNo line, RowNo row)
 {
     return ChunkLayout(ChunksOfRow(line, row, 0).begin);
 }
 
-const TMemoChunkedLine::Laid& TMemoChunkedLine::LayoutAt(LineNo line, qsizetype inLine)
+const TLaidLine& TMemoChunkedLine::LayoutAt(LineNo line, qsizetype inLine)
 {
     Take(line);
     return ChunkLayout(ChunkAt(inLine));
@@ -235,7 +235,7 @@ QString TMemoChunkedLine::ChunkText(std::size_t k)
     return ToQString(units);
 }
 
-TMemoChunkedLine::Laid TMemoChunkedLine::LayOutChunk(std::size_t k, qreal frac)
+TLaidLine TMemoChunkedLine::LayOutChunk(std::size_t k, qreal frac)
 {
     Sums();
     const TMemoRowCounter::Setting& setting = counter_.Current();
@@ -256,7 +256,7 @@ TMemoChunkedLine::Laid TMemoChunkedLine::LayOutChunk(std::size_t k, qreal frac)
             stops.append(QTextOption::Tab(x, QTextOption::LeftTab));
         option.setTabs(stops);
     }
-    Laid laid = LayOutLaid(text, option, setting.font, setting.width, device_);
+    TLaidLine laid = LayOutLine(text, option, setting.font, setting.width, device_);
     laid.offset = chunk.start;
     laid.firstRow = static_cast<int>(chunkRow_[k]);
     laid.x = chunkX_[k];
@@ -269,7 +269,7 @@ TMemoChunkedLine::Laid TMemoChunkedLine::LayOutChunk(std::size_t k, qreal frac)
     return laid;
 }
 
-const TMemoChunkedLine::Laid& TMemoChunkedLine::ChunkLayout(std::size_t k)
+const TLaidLine& TMemoChunkedLine::ChunkLayout(std::size_t k)
 {
     Sums();
     const Chunk& chunk = chunks_[k];
@@ -311,11 +311,11 @@ TMemoChunkedLine::RowChunks TMemoChunkedLine::ChunksOfRow(LineNo line, RowNo row
 }
 
 void TMemoChunkedLine::ForEachChunk(LineNo line, RowNo row, qreal left, qreal right,
-                                    const std::function<void(const Laid&)>& f)
+                                    const std::function<void(const TLaidLine&)>& f)
 {
     const RowChunks chunks = ChunksOfRow(line, row, left);
     for (std::size_t k = chunks.atX; k < chunks.end; ++k) {
-        const Laid& laid = ChunkLayout(k);
+        const TLaidLine& laid = ChunkLayout(k);
         if (k > chunks.atX && laid.x >= right)
             return;
         f(laid);
@@ -328,7 +328,7 @@ qsizetype TMemoChunkedLine::PositionInRow(LineNo line, RowNo row, qreal x)
     const std::size_t end = chunks.end;
     std::size_t k = chunks.atX;
     for (;;) {
-        const Laid& laid = ChunkLayout(k);
+        const TLaidLine& laid = ChunkLayout(k);
         Sums(); // laying it out measures it: the chunks after it may move
         if (k + 1 < end && x >= chunkX_[k + 1]) {
             ++k;
@@ -408,7 +408,7 @@ std::string TMemoChunkedLine::Check(const RowIndex& rows)
             return which + (rowStart ? " starts a row unmarked" : " is marked as a row start");
         rowStarts += rowStart ? 1 : 0;
         if (chunk.measured) {
-            const Laid fresh = LayOutChunk(k, chunk.frac);
+            const TLaidLine fresh = LayOutChunk(k, chunk.frac);
             if (AdvanceOf(fresh) != chunk.width)
                 return which + " is not as wide as measured";
         }

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "MemoLaid.h"
+#include "LaidLine.h"
 #include "MemoRowCounter.h"
 #include "RowIndex.h"
 #include "TextStore.h"
@@ -28,7 +28,6 @@ class QPaintDevice;
 
 class TMemoChunkedLine {
 public:
-    using Laid = TMemoLaid;
     // A chunk holds at most this many units.
     static constexpr qsizetype kChunk = 4096;
     // Up to this length every chunk is measured, so that x positions are exact across
@@ -49,13 +48,13 @@ public:
     void Recut(qsizetype at, qsizetype removedUnits, qsizetype insertedUnits);
 
     // The layout of the first chunk of row `row` of line.
-    const Laid& RowLayout(ardelka::LineNo line, ardelka::RowNo row);
+    const TLaidLine& RowLayout(ardelka::LineNo line, ardelka::RowNo row);
     // The layout of the chunk holding the position inLine units into line.
-    const Laid& LayoutAt(ardelka::LineNo line, qsizetype inLine);
+    const TLaidLine& LayoutAt(ardelka::LineNo line, qsizetype inLine);
     // Calls f for the chunks of row `row` of line that reach into [left, right) of the
     // row's x, left to right; at least one.
     void ForEachChunk(ardelka::LineNo line, ardelka::RowNo row, qreal left, qreal right,
-                      const std::function<void(const Laid&)>& f);
+                      const std::function<void(const TLaidLine&)>& f);
     // The position (units into the line) in row `row` of line nearest to x.
     qsizetype PositionInRow(ardelka::LineNo line, ardelka::RowNo row, qreal x);
     // The widest row of the lines kept so far.
@@ -84,7 +83,7 @@ private:
     // Of row `row` of line (clamped to its rows), the chunks and the one at x.
     RowChunks ChunksOfRow(ardelka::LineNo line, ardelka::RowNo row, qreal x);
     // Lays chunk k out with its x frac past a tab stop, its width measured.
-    Laid LayOutChunk(std::size_t k, qreal frac);
+    TLaidLine LayOutChunk(std::size_t k, qreal frac);
     // Cuts [from, to) of the line (both safe places) into chunks, appended to out.
     void Cut(qsizetype from, qsizetype to, std::vector<Chunk>& out);
     // The end of a chunk starting at from, at most kChunk units on and at most to;
@@ -97,7 +96,7 @@ private:
     void Sums();
     // The text of chunk k as laid out (without a U+2028 that ends it).
     QString ChunkText(std::size_t k);
-    const Laid& ChunkLayout(std::size_t k);
+    const TLaidLine& ChunkLayout(std::size_t k);
     std::size_t ChunkAt(qsizetype inLine);
     qreal Estimate(QStringView units);
 
@@ -108,7 +107,7 @@ private:
     // An edit inside the line cuts again only the chunks it touched.
     ardelka::LineNo line_ = -1;
     std::vector<Chunk> chunks_;
-    std::map<std::size_t, Laid> laid_;
+    std::map<std::size_t, TLaidLine> laid_;
     // Sums over the chunks, redone when stale: each chunk's x in its row, each chunk's
     // row, the first chunk of each row, and the widest row.
     bool sumsStale_ = true;

@@ -332,7 +332,7 @@ RowNo TMemoView::RowInLongLine(TextPos pos) const
     return std::upper_bound(starts.begin(), starts.end(), pos - text_.LineStart(line)) - starts.begin() - 1;
 }
 
-const TMemoView::Laid& TMemoView::LayoutOf(LineNo line, RowNo row) const
+const TLaidLine& TMemoView::LayoutOf(LineNo line, RowNo row) const
 {
     return lines_.LayoutOf(line, row, VisibleRows());
 }
@@ -506,7 +506,7 @@ void TMemoView::paintEvent(QPaintEvent* event)
     QTextLayout::FormatRange selection;
     selection.format.setBackground(palette().brush(QPalette::Highlight));
     selection.format.setForeground(palette().brush(QPalette::HighlightedText));
-    ForEachVisibleLine([&](LineNo line, const Laid& laid, QPointF origin) {
+    ForEachVisibleLine([&](LineNo line, const TLaidLine& laid, QPointF origin) {
         const TextPos start = text_.LineStart(line) + laid.offset;
         const TextPos end = start + laid.layout->text().size();
         QList<QTextLayout::FormatRange> selections;
@@ -542,7 +542,7 @@ QRect TMemoView::cursorRect() const
 {
     QRect found;
     const LineNo caretLine = text_.LineFromPosition(caret_);
-    ForEachVisibleLine([&](LineNo line, const Laid& laid, QPointF origin) {
+    ForEachVisibleLine([&](LineNo line, const TLaidLine& laid, QPointF origin) {
         if (line != caretLine)
             return line < caretLine;
         // Of a long line, the part laid out that holds the caret.
@@ -567,7 +567,7 @@ QRect TMemoView::CharacterRect(TextPos pos) const
     QRect found;
     pos = text_.Snap(pos);
     const LineNo posLine = text_.LineFromPosition(pos);
-    ForEachVisibleLine([&](LineNo line, const Laid& laid, QPointF origin) {
+    ForEachVisibleLine([&](LineNo line, const TLaidLine& laid, QPointF origin) {
         if (line != posLine)
             return true;
         const int inLine = static_cast<int>(pos - text_.LineStart(line) - laid.offset);
@@ -588,7 +588,7 @@ QRect TMemoView::CharacterRect(TextPos pos) const
 qreal TMemoView::CaretX() const
 {
     const LineNo line = text_.LineFromPosition(caret_);
-    const Laid& laid = lines_.LayoutAt(line, caret_ - text_.LineStart(line), VisibleRows());
+    const TLaidLine& laid = lines_.LayoutAt(line, caret_ - text_.LineStart(line), VisibleRows());
     const int inLine = static_cast<int>(caret_ - text_.LineStart(line) - laid.offset);
     const QTextLine row = laid.layout->lineForTextPosition(inLine);
     return laid.x + (row.isValid() ? row.cursorToX(inLine) : 0);

@@ -5,7 +5,7 @@
 // in a TextStore, the rows of every line in a RowIndex, and only the lines in view are
 // laid out (by Qt's QTextLayout, so that they look as they always did); of a long line
 // only the rows in view and a few around them, or without wrap the chunks across the
-// view (TMemoLines keeps them).
+// view (TLayoutCache keeps them).
 //
 // Invariant (what Check walks, once a count in the background is in): the store, the row
 // index and the layouts hold theirs, the row index counts the store's lines at the current
@@ -27,7 +27,7 @@
 #include <vector>
 
 #include "Font.h"
-#include "MemoLines.h"
+#include "LayoutCache.h"
 #include "MemoListener.h"
 #include "MemoRowCounter.h"
 #include "MemoTypes.h"
@@ -243,7 +243,6 @@ protected:
     bool focusNextPrevChild(bool next) override;
 
 private:
-    using Laid = TMemoLines::Laid;
 
     // What a switch of wrap or scroll bars leaves (see SetWordWrap).
     void Rebuilt();
@@ -258,7 +257,7 @@ private:
     bool CountInBackground(ardelka::TextPos top);
     // The layout of a line, holding its row in the line numbered row (of a long line,
     // that row and those below it that fill the view).
-    const Laid& LayoutOf(ardelka::LineNo line, ardelka::RowNo row = 0) const;
+    const TLaidLine& LayoutOf(ardelka::LineNo line, ardelka::RowNo row = 0) const;
     // Which row of its line pos is on, counted only for a long line (0 otherwise).
     ardelka::RowNo RowInLongLine(ardelka::TextPos pos) const;
     std::u16string LineText(ardelka::LineNo line) const;
@@ -313,12 +312,13 @@ private:
     // The position in row that lies nearest to x (layout coordinates).
     ardelka::TextPos PositionInRow(ardelka::RowNo row, qreal x) const;
     // The position nearest to x (the layout's coordinates) in row, a row of laid of line.
-    ardelka::TextPos PositionInLaid(ardelka::LineNo line, const Laid& laid, const QTextLine& row, qreal x) const;
+    ardelka::TextPos PositionInLaidLine(ardelka::LineNo line, const TLaidLine& laid, const QTextLine& row,
+                                        qreal x) const;
     qreal CaretX() const;
     void MoveRows(ardelka::RowNo by, bool extend);
     // The layout laid drawn with the composed text inserted at the caret, which lies in
     // it at inLayout; the formats the input method gave it applied.
-    std::unique_ptr<QTextLayout> ComposedLayout(const Laid& laid, int inLayout) const;
+    std::unique_ptr<QTextLayout> ComposedLayout(const TLaidLine& laid, int inLayout) const;
     // Drops a composition the input method did not commit when asked to.
     void CommitPreedit();
     void UpdateScrollBars();
@@ -337,7 +337,7 @@ private:
     unsigned countNumber_ = 0; // which count a finished thread speaks of
     bool placingTop_ = false;  // the view itself moves the scroll bar: no need to settle
     // The layouts drawn lately, and what is kept of long lines.
-    TMemoLines lines_;
+    TLayoutCache lines_;
     TMemoUndo undo_;
     bool readOnly_ = false;
     // The selection: anchor_ stays, caret_ moves; both always snapped.
@@ -381,7 +381,7 @@ void TMemoView::ForEachVisibleLine(F&& f) const
             for (ardelka::RowNo row = inLine; row < rows_.RowsOf(line) && y < bottom; ++row) {
                 qreal height = 0;
                 bool more = true;
-                lines_.ForEachChunk(line, row, -x, viewport()->width() - x, [&](const Laid& laid) {
+                lines_.ForEachChunk(line, row, -x, viewport()->width() - x, [&](const TLaidLine& laid) {
                     if (more)
                         more = f(line, laid, QPointF(x + laid.x, y));
                     height = std::max(height, laid.height);
@@ -392,7 +392,7 @@ void TMemoView::ForEachVisibleLine(F&& f) const
             }
             continue;
         }
-        const Laid& laid = LayoutOf(line, inLine);
+        const TLaidLine& laid = LayoutOf(line, inLine);
         const int row =
             static_cast<int>(std::clamp<ardelka::RowNo>(inLine - laid.firstRow, 0, laid.layout->lineCount() - 1));
         const QPointF origin(x, y - laid.layout->lineAt(row).y());

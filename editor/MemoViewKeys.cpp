@@ -72,13 +72,13 @@ TextPos TMemoView::PositionInRow(RowNo row, qreal x) const
     const RowNo inLine = std::max<RowNo>(0, row - rows_.FirstRow(line));
     if (lines_.IsChunked(line))
         return text_.LineStart(line) + lines_.PositionInChunkedRow(line, inLine, x);
-    const Laid& laid = LayoutOf(line, inLine);
+    const TLaidLine& laid = LayoutOf(line, inLine);
     const QTextLayout& layout = *laid.layout;
     const int at = static_cast<int>(std::clamp<RowNo>(inLine - laid.firstRow, 0, layout.lineCount() - 1));
     return text_.LineStart(line) + laid.offset + layout.lineAt(at).xToCursor(x);
 }
 
-TextPos TMemoView::PositionInLaid(LineNo line, const Laid& laid, const QTextLine& row, qreal x) const
+TextPos TMemoView::PositionInLaidLine(LineNo line, const TLaidLine& laid, const QTextLine& row, qreal x) const
 {
     // A chunk of a long line without wrap: x is looked up across the whole row.
     if (lines_.IsChunked(line))
@@ -316,7 +316,7 @@ void TMemoView::CommitPreedit()
     viewport()->update();
 }
 
-std::unique_ptr<QTextLayout> TMemoView::ComposedLayout(const Laid& laid, int inLayout) const
+std::unique_ptr<QTextLayout> TMemoView::ComposedLayout(const TLaidLine& laid, int inLayout) const
 {
     auto layout = std::make_unique<QTextLayout>(laid.layout->text(), font(), viewport());
     layout->setTextOption(laid.layout->textOption());

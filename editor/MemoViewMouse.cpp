@@ -51,7 +51,7 @@ TextPos TMemoView::PositionAt(QPoint point) const
     RowNo lastRow = -1;
     qreal firstTop = 0;
     qreal lastBottom = 0;
-    ForEachVisibleLine([&](LineNo line, const Laid& laid, QPointF origin) {
+    ForEachVisibleLine([&](LineNo line, const TLaidLine& laid, QPointF origin) {
         const QTextLayout& layout = *laid.layout;
         const qreal y = point.y() - origin.y();
         for (int i = 0; i < layout.lineCount(); ++i) {
@@ -61,7 +61,7 @@ TextPos TMemoView::PositionAt(QPoint point) const
                 continue; // above the view
             if (lastRow < 0)
                 firstTop = top;
-            const TextPos pos = PositionInLaid(line, laid, row, point.x() - origin.x());
+            const TextPos pos = PositionInLaidLine(line, laid, row, point.x() - origin.x());
             const RowNo number = rows_.FirstRow(line) + laid.firstRow + i;
             if (y < row.y() + row.height()) {
                 found = pos;
@@ -183,7 +183,7 @@ std::pair<TextPos, TextPos> TMemoView::WordAt(TextPos pos) const
 qreal TMemoView::XInRow(TextPos pos) const
 {
     const LineNo line = text_.LineFromPosition(pos);
-    const Laid& laid = LayoutOf(line, RowInLongLine(pos));
+    const TLaidLine& laid = LayoutOf(line, RowInLongLine(pos));
     const int inLine = static_cast<int>(pos - text_.LineStart(line) - laid.offset);
     const QTextLine row = laid.layout->lineForTextPosition(inLine);
     return row.isValid() ? row.cursorToX(inLine) : 0;

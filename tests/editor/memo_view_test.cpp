@@ -1259,10 +1259,10 @@ void PrintTo(const LongLine& row, std::ostream* out) { *out << row.name; }
 std::u16string MakeLongLine(const LongLine& row)
 {
     std::u16string line;
-    while (line.size() < 5 * static_cast<std::size_t>(TMemoLines::kChunk) + 300)
+    while (line.size() < 5 * static_cast<std::size_t>(TLayoutCache::kChunk) + 300)
         line += row.piece;
     if (row.aroundCuts) {
-        for (std::size_t cut = TMemoLines::kChunk; cut + 4 < line.size(); cut += TMemoLines::kChunk) {
+        for (std::size_t cut = TLayoutCache::kChunk; cut + 4 < line.size(); cut += TLayoutCache::kChunk) {
             // An emoji across the cut, and a base and two marks right after it.
             line.replace(cut - 1, 2, u"\U0001F600");
             line.replace(cut + 2, 3, u"e\u0301\u0327");
@@ -1313,7 +1313,7 @@ TEST_P(MemoViewLongLineTest, AgreesWithTheWholeLineWithoutWrap)
         }
         // Places around every cut, and some anywhere.
         std::vector<long long> places = {start, end, start + 1, end - 1};
-        for (long long cut = TMemoLines::kChunk; cut < end - start; cut += TMemoLines::kChunk)
+        for (long long cut = TLayoutCache::kChunk; cut < end - start; cut += TLayoutCache::kChunk)
             for (long long d = -8; d <= 3; ++d)
                 places.push_back(start + cut + d);
         for (int i = 0; i < 10; ++i)
@@ -1385,13 +1385,13 @@ TEST_P(MemoViewLongLineTest, EditsAtTheCutsAsTodaysEditor)
         long long length;
         std::u16string text;
     } edits[] = {
-        {"a mark at a cut", TMemoLines::kChunk, 0, u"\u0308"},
-        {"a pair split by a cut", 2 * TMemoLines::kChunk - 1, 0, u"\U0001F642"},
-        {"a blank at a cut", 3 * TMemoLines::kChunk, 0, u" "},
-        {"across a cut", 3 * TMemoLines::kChunk - 50, 100, u"\t"},
-        {"a whole chunk and more", TMemoLines::kChunk / 2, 2 * TMemoLines::kChunk, u""},
-        {"more than a chunk", 100, 0, std::u16string(3 * TMemoLines::kChunk, u'w')},
-        {"a line separator", 2 * TMemoLines::kChunk, 0, u"\u2028"},
+        {"a mark at a cut", TLayoutCache::kChunk, 0, u"\u0308"},
+        {"a pair split by a cut", 2 * TLayoutCache::kChunk - 1, 0, u"\U0001F642"},
+        {"a blank at a cut", 3 * TLayoutCache::kChunk, 0, u" "},
+        {"across a cut", 3 * TLayoutCache::kChunk - 50, 100, u"\t"},
+        {"a whole chunk and more", TLayoutCache::kChunk / 2, 2 * TLayoutCache::kChunk, u""},
+        {"more than a chunk", 100, 0, std::u16string(3 * TLayoutCache::kChunk, u'w')},
+        {"a line separator", 2 * TLayoutCache::kChunk, 0, u"\u2028"},
         {"at the end", static_cast<long long>(line.size()), 0, u"end\u2028"},
     };
     for (const Edit& edit : edits) {
@@ -1444,7 +1444,7 @@ INSTANTIATE_TEST_SUITE_P(
 // drawn, while the caret stands on a short line.
 TEST(MemoViewPaintTest, HorizontalRangeFollowsTheWidestLineDrawn)
 {
-    for (const qsizetype length : {qsizetype{300}, 3 * TMemoLines::kChunk}) {
+    for (const qsizetype length : {qsizetype{300}, 3 * TLayoutCache::kChunk}) {
         SCOPED_TRACE("line of " + std::to_string(length));
         TMemoView view;
         Prepare(view, false);

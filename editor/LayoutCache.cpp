@@ -1,4 +1,4 @@
-#include "MemoLines.h"
+#include "LayoutCache.h"
 #include "Checks.h"
 #include "LineLayout.h"
 #include "QtText.h"
@@ -26,11 +26,11 @@ constexpr qsizetype kScanWindow = 4096;
 
 } // namespace
 
-TMemoLines::TMemoLines(const ardelka::TextStore& text, const TMemoRowCounter& counter, QPaintDevice* device)
+TLayoutCache::TLayoutCache(const ardelka::TextStore& text, const TMemoRowCounter& counter, QPaintDevice* device)
     : text_(text), counter_(counter), device_(device), chunked_(text, counter, device)
 {}
 
-void TMemoLines::Clear()
+void TLayoutCache::Clear()
 {
     laid_.clear();
     startsLine_ = -1;
@@ -39,7 +39,7 @@ void TMemoLines::Clear()
     widest_ = 0;
 }
 
-void TMemoLines::Edited(RowIndex& rows, const TextChange& change)
+void TLayoutCache::Edited(RowIndex& rows, const TextChange& change)
 {
     const LineNo first = change.line;
     ARDELKA_EXPECTS(first + change.LinesAfter() <= text_.LineCount() && rows.LineCount() == text_.LineCount() -
@@ -64,16 +64,16 @@ void TMemoLines::Edited(RowIndex& rows, const TextChange& change)
         chunked_.Drop();
 }
 
-qsizetype TMemoLines::LineLength(LineNo line) const { return text_.LineEnd(line) - text_.LineStart(line); }
+qsizetype TLayoutCache::LineLength(LineNo line) const { return text_.LineEnd(line) - text_.LineStart(line); }
 
-bool TMemoLines::IsLong(LineNo line) const { return LineLength(line) > TMemoRowCounter::kLongLine; }
+bool TLayoutCache::IsLong(LineNo line) const { return LineLength(line) > TMemoRowCounter::kLongLine; }
 
-TMemoLines::Laid TMemoLines::LayOut(const QString& text, const QTextOption& option) const
+TLaidLine TLayoutCache::LayOut(const QString& text, const QTextOption& option) const
 {
-    return LayOutLaid(text, option, counter_.Current().font, counter_.Current().width, device_);
+    return LayOutLine(text, option, counter_.Current().font, counter_.Current().width, device_);
 }
 
-const TMemoLines::Laid& TMemoLines::LayoutOf(LineNo line, RowNo row, int span) const
+const TLaidLine& TLayoutCache::LayoutOf(LineNo line, RowNo row, int span) const
 {
     if (IsChunked(line)) {
         return chunked_.RowLayout(line, row);
@@ -82,7 +82,7 @@ const TMemoLines::Laid& TMemoLines::LayoutOf(LineNo line, RowNo row, int span) c
     const TextPos lineStart = text_.LineStart(line);
     const qsizetype lineLength = LineLength(line);
     if (auto found = laid_.find(line); found != laid_.end()) {
-        const Laid& laid = found->second;
+        const TLaidLine& laid = found->second;
         if (!isLong)
             return laid;
         const bool toTheEnd = laid.offset + laid.layout->text().size() == lineLength;
@@ -106,8 +106,8 @@ const TMemoLines::Laid& TMemoLines::LayoutOf(LineNo line, RowNo row, int span) c
         length = (to < count ? starts[static_cast<std::size_t>(to)] : lineLength) - offset;
     }
     const TMemoRowCounter::Setting& setting = counter_.Current();
-    Laid laid = LayOut(ToQString(text_.Range(lineStart + offset, length)),
-                       EditorTextOption(setting.tabStop, setting.wrap));
+    TLaidLine laid = LayOut(ToQString(text_.Range(lineStart + offset, length)),
+                            EditorTextOption(setting.tabStop, setting.wrap));
     laid.offset = offset;
     laid.firstRow = firstRow;
     for (int i = 0; i < laid.layout->lineCount(); ++i)
@@ -115,7 +115,7 @@ const TMemoLines::Laid& TMemoLines::LayoutOf(LineNo line, RowNo row, int span) c
     return laid_.emplace(line, std::move(laid)).first->second;
 }
 
-const TMemoLines::Laid& TMemoLines::LayoutAt(LineNo line, qsizetype inLine, int span) const
+const TLaidLine& TLayoutCache::LayoutAt(LineNo line, qsizetype inLine, int span) const
 {
     if (IsChunked(line)) {
         return chunked_.LayoutAt(line, inLine);
@@ -128,7 +128,7 @@ const TMemoLines::Laid& TMemoLines::LayoutAt(LineNo line, qsizetype inLine, int 
     return LayoutOf(line, row, span);
 }
 
-const std::vector<qsizetype>& TMemoLines::RowStartsOf(LineNo line) const
+const std::vector<qsizetype>& TLayoutCache::RowStartsOf(LineNo line) const
 {
     if (IsLong(line)) {
         if (line != longLine_) {
@@ -153,12 +153,12 @@ const std::vector<qsizetype>& TMemoLines::RowStartsOf(LineNo line) const
     return starts_;
 }
 
-qreal TMemoLines::Widest() const
+qreal TLayoutCache::Widest() const
 {
     return std::max(widest_, chunked_.Widest());
 }
 
-TextPos TMemoLines::Step(TextPos pos, bool forward, bool words) const
+TextPos TLayoutCache::Step(TextPos pos, bool forward, bool words) const
 {
     const LineNo line = text_.LineFromPosition(pos);
     const TextPos start = text_.LineStart(line);
@@ -178,7 +178,7 @@ TextPos TMemoLines::Step(TextPos pos, bool forward, bool words) const
     }
 }
 
-bool TMemoLines::IsRightToLeft(LineNo line) const
+bool TLayoutCache::IsRightToLeft(LineNo line) const
 {
     const TextPos end = text_.LineEnd(line);
     int isolates = 0;
@@ -219,7 +219,7 @@ bool TMemoLines::IsRightToLeft(LineNo line) const
 
 // --- invariant --------------------------------------------------------------------
 
-std::string TMemoLines::Check(const RowIndex& rows) const
+std::string TLayoutCache::Check(const RowIndex& rows) const
 {
     for (const auto& [line, laid] : laid_) {
         if (line >= text_.LineCount())

@@ -13,7 +13,7 @@
 // Its rows one under another from y 0. offset is where the layout's text starts in the
 // line, firstRow its first row's number in the line, x where the layout's x 0 lies in
 // its row (not 0 only for a chunk of a long line without wrap).
-struct TMemoLaid {
+struct TLaidLine {
     std::unique_ptr<QTextLayout> layout;
     qreal height = 0;
     qsizetype offset = 0;
@@ -22,10 +22,10 @@ struct TMemoLaid {
 };
 
 // text laid out by the editor's rule with option, font and row width, on device.
-inline TMemoLaid LayOutLaid(const QString& text, const QTextOption& option, const QFont& font, qreal width,
+inline TLaidLine LayOutLine(const QString& text, const QTextOption& option, const QFont& font, qreal width,
                             QPaintDevice* device)
 {
-    TMemoLaid laid;
+    TLaidLine laid;
     laid.layout = std::make_unique<QTextLayout>(text, font, device);
     laid.layout->setTextOption(option);
     laid.layout->setCacheEnabled(true);

@@ -1,5 +1,5 @@
 #pragma once
-// TMemoLines: the layouts the editor view draws with, kept for the lines it showed
+// TLayoutCache: the layouts the editor view draws with, kept for the lines it showed
 // lately, and what it keeps of its long lines so that none is ever laid out whole.
 // A line longer than TMemoRowCounter::kLongLine is laid out in parts:
 // - with word wrap on, a run of its rows around the ones asked for, cut at its row
@@ -18,21 +18,20 @@
 #include <unordered_map>
 #include <vector>
 
+#include "LaidLine.h"
 #include "MemoChunkedLine.h"
-#include "MemoLaid.h"
 #include "MemoRowCounter.h"
 #include "RowIndex.h"
 #include "TextStore.h"
 
 class QPaintDevice;
 
-class TMemoLines {
+class TLayoutCache {
 public:
-    using Laid = TMemoLaid;
     static constexpr qsizetype kChunk = TMemoChunkedLine::kChunk;
     static constexpr qsizetype kExactLine = TMemoChunkedLine::kExactLine;
 
-    TMemoLines(const ardelka::TextStore& text, const TMemoRowCounter& counter, QPaintDevice* device);
+    TLayoutCache(const ardelka::TextStore& text, const TMemoRowCounter& counter, QPaintDevice* device);
 
     // Forgets everything: after a new text or a new setting of the row counter.
     void Clear();
@@ -46,13 +45,13 @@ public:
 
     // The layout holding row `row` of line (of a long wrapped line, that row and span more
     // below it; of a chunked line, the row's first chunk).
-    const Laid& LayoutOf(ardelka::LineNo line, ardelka::RowNo row, int span) const;
+    const TLaidLine& LayoutOf(ardelka::LineNo line, ardelka::RowNo row, int span) const;
     // The layout holding the position inLine units into line.
-    const Laid& LayoutAt(ardelka::LineNo line, qsizetype inLine, int span) const;
+    const TLaidLine& LayoutAt(ardelka::LineNo line, qsizetype inLine, int span) const;
     // Calls f for the chunks of row `row` of a chunked line that reach into [left, right)
     // of the row's x, left to right; at least one.
     void ForEachChunk(ardelka::LineNo line, ardelka::RowNo row, qreal left, qreal right,
-                      const std::function<void(const Laid&)>& f) const
+                      const std::function<void(const TLaidLine&)>& f) const
     {
         chunked_.ForEachChunk(line, row, left, right, f);
     }
@@ -79,7 +78,7 @@ public:
     std::string Check(const ardelka::RowIndex& rows) const;
 
 private:
-    Laid LayOut(const QString& text, const QTextOption& option) const;
+    TLaidLine LayOut(const QString& text, const QTextOption& option) const;
     qsizetype LineLength(ardelka::LineNo line) const;
 
     const ardelka::TextStore& text_;
@@ -87,7 +86,7 @@ private:
     QPaintDevice* device_;
 
     // Layouts of the lines drawn lately.
-    mutable std::unordered_map<ardelka::LineNo, Laid> laid_;
+    mutable std::unordered_map<ardelka::LineNo, TLaidLine> laid_;
     mutable ardelka::LineNo startsLine_ = -1;
     mutable std::vector<qsizetype> starts_;
     // The row starts of the long line seen last, kept apart so that short lines asked
