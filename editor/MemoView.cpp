@@ -30,6 +30,7 @@
 using ardelka::LineNo;
 using ardelka::RowNo;
 using ardelka::TextPos;
+using ardelka::TMemoUndo;
 
 TMemoView::TMemoView(QWidget* parent) : QAbstractScrollArea(parent), lines_(text_, counter_, viewport())
 {

@@ -134,7 +134,7 @@ public:
     // after joins), the caret after it.
     void ReplaceText(ardelka::TextPos from, ardelka::TextPos to, std::u16string_view text)
     {
-        Edit(from, to, text, TMemoUndo::Kind::Paste);
+        Edit(from, to, text, ardelka::TMemoUndo::Kind::Paste);
     }
 
     // As TMemo: one step at a time, the caret after the restored text; an undo is a
@@ -291,7 +291,7 @@ private:
     // Replaces [from, to) by text: the rows of the touched lines recounted, the caret after
     // it; recorded for undo as that kind of edit, or not at all (nullopt).
     void Edit(ardelka::TextPos from, ardelka::TextPos to, std::u16string_view text,
-              std::optional<TMemoUndo::Kind> undo = TMemoUndo::Kind::Whole);
+              std::optional<ardelka::TMemoUndo::Kind> undo = ardelka::TMemoUndo::Kind::Whole);
     // The selection to the clipboard or the primary selection, and a paste from either.
     void CopyTo(QClipboard::Mode mode);
     void PasteFrom(QClipboard::Mode mode);
@@ -338,7 +338,7 @@ private:
     bool placingTop_ = false;  // the view itself moves the scroll bar: no need to settle
     // The layouts drawn lately, and what is kept of long lines.
     TLayoutCache lines_;
-    TMemoUndo undo_;
+    ardelka::TMemoUndo undo_;
     bool readOnly_ = false;
     // The selection: anchor_ stays, caret_ moves; both always snapped.
     ardelka::TextPos anchor_ = 0;

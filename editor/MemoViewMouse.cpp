@@ -28,6 +28,7 @@
 using ardelka::LineNo;
 using ardelka::RowNo;
 using ardelka::TextPos;
+using ardelka::TMemoUndo;
 
 namespace {
 

@@ -5,6 +5,8 @@
 
 #include <utility>
 
+namespace ardelka {
+
 namespace {
 
 bool HoldsBreak(std::u16string_view text) { return text.find_first_of(u"\r\n") != std::u16string_view::npos; }
@@ -23,16 +25,16 @@ Kind JoinedBy(std::u16string_view removed, std::u16string_view inserted, Kind ki
     return Kind::Whole;
 }
 
-ardelka::TextPos Size(const std::u16string& text) { return static_cast<ardelka::TextPos>(text.size()); }
+TextPos Size(const std::u16string& text) { return static_cast<TextPos>(text.size()); }
 
 } // namespace
 
-void TMemoUndo::Record(const ardelka::TextChange& change, std::u16string_view removed, std::u16string_view inserted,
+void TMemoUndo::Record(const TextChange& change, std::u16string_view removed, std::u16string_view inserted,
                        Kind kind)
 {
-    ARDELKA_EXPECTS(static_cast<ardelka::TextPos>(removed.size()) == change.removed &&
-                    static_cast<ardelka::TextPos>(inserted.size()) == change.inserted);
-    const ardelka::TextPos pos = change.pos;
+    ARDELKA_EXPECTS(static_cast<TextPos>(removed.size()) == change.removed &&
+                    static_cast<TextPos>(inserted.size()) == change.inserted);
+    const TextPos pos = change.pos;
     if (removed.empty() && inserted.empty())
         return;
     for (const Step& step : undone_)
@@ -48,7 +50,7 @@ void TMemoUndo::Record(const ardelka::TextChange& change, std::u16string_view re
             KeepWithinBudget();
             return;
         }
-        if (joins == Kind::Removal && pos + static_cast<ardelka::TextPos>(removed.size()) == last.pos) {
+        if (joins == Kind::Removal && pos + static_cast<TextPos>(removed.size()) == last.pos) {
             last.removed.insert(0, removed); // a Backspace
             last.pos = pos;
             held_ += removed.size() * sizeof(char16_t);
@@ -62,7 +64,7 @@ void TMemoUndo::Record(const ardelka::TextChange& change, std::u16string_view re
             return;
         }
     }
-    steps_.push_back({pos, ardelka::CopiedOntoHugePages(removed), ardelka::CopiedOntoHugePages(inserted), joins, ++serials_});
+    steps_.push_back({pos, CopiedOntoHugePages(removed), CopiedOntoHugePages(inserted), joins, ++serials_});
     held_ += Bytes(steps_.back());
     if (!inserted.empty())
         lastPut_ = serials_;
@@ -77,7 +79,7 @@ void TMemoUndo::KeepWithinBudget()
     }
 }
 
-void TMemoUndo::SetCarets(ardelka::TextPos undone, ardelka::TextPos redone)
+void TMemoUndo::SetCarets(TextPos undone, TextPos redone)
 {
     if (steps_.empty())
         return;
@@ -133,3 +135,5 @@ std::string TMemoUndo::Check() const
     }
     return {};
 }
+
+} // namespace ardelka

@@ -20,6 +20,8 @@
 #include "TextChange.h"
 #include "TextPositions.h"
 
+namespace ardelka {
+
 class TMemoUndo {
 public:
     // What an edit was, for joining it to the step before.
@@ -31,7 +33,7 @@ public:
     };
     // One edit: [pos, pos + removed.size()) held removed, and now holds inserted.
     struct Step {
-        ardelka::TextPos pos = 0;
+        TextPos pos = 0;
         std::u16string removed;
         std::u16string inserted;
         // What may join this step: Typing, Removal, or Whole for nothing.
@@ -40,18 +42,18 @@ public:
         unsigned long long serial = 0;
         // Where the caret goes after undoing and after redoing the step, where that is
         // not after the text put in (-1): an edit made of two, such as a moved selection.
-        ardelka::TextPos undoneCaret = -1;
-        ardelka::TextPos redoneCaret = -1;
+        TextPos undoneCaret = -1;
+        TextPos redoneCaret = -1;
     };
 
     // Records an edit, and drops the steps waiting to be redone. A kind that does not fit
     // the edit (typing that replaced a selection, a Backspace that took a line break)
     // makes it a step of its own. An edit that changes nothing is not recorded.
     // removed and inserted are the texts of change.
-    void Record(const ardelka::TextChange& change, std::u16string_view removed, std::u16string_view inserted,
+    void Record(const TextChange& change, std::u16string_view removed, std::u16string_view inserted,
                 Kind kind);
     // Gives the step recorded last its own caret positions (see Step).
-    void SetCarets(ardelka::TextPos undone, ardelka::TextPos redone);
+    void SetCarets(TextPos undone, TextPos redone);
     bool CanUndo() const { return !steps_.empty(); }
     bool CanRedo() const { return !undone_.empty(); }
     // Takes the newest step off the history to be undone; it waits to be redone. An
@@ -98,3 +100,5 @@ private:
     unsigned long long serials_ = 0;
     unsigned long long lastPut_ = 0;
 };
+
+} // namespace ardelka

@@ -18,14 +18,14 @@ ardelka::TextChange Change(ardelka::TextPos pos, std::u16string_view removed, st
 
 TEST(MemoUndo, StaysWithinItsBudgetDroppingTheOldestSteps)
 {
-    TMemoUndo undo;
+    ardelka::TMemoUndo undo;
     constexpr std::size_t kUnits = 1000;
     undo.SetBudget(5 * kUnits * sizeof(char16_t));
     for (int round = 0; round < 20; ++round) {
         // A paste over everything: what it removed and what it put in, kUnits each.
         const std::u16string before(kUnits, static_cast<char16_t>(u'a' + round));
         const std::u16string after(kUnits, static_cast<char16_t>(u'a' + round + 1));
-        undo.Record(Change(0, before, after), before, after, TMemoUndo::Kind::Paste);
+        undo.Record(Change(0, before, after), before, after, ardelka::TMemoUndo::Kind::Paste);
         ASSERT_EQ(undo.Check(), "");
         EXPECT_LE(undo.Held(), 5 * kUnits * sizeof(char16_t)) << "round " << round;
     }
@@ -38,7 +38,7 @@ TEST(MemoUndo, StaysWithinItsBudgetDroppingTheOldestSteps)
 
     // A step larger than the whole budget still stays: it is the one a user undoes next.
     const std::u16string removed(10 * kUnits, u'x');
-    undo.Record(Change(0, removed, u"y"), removed, u"y", TMemoUndo::Kind::Paste);
+    undo.Record(Change(0, removed, u"y"), removed, u"y", ardelka::TMemoUndo::Kind::Paste);
     EXPECT_EQ(undo.Depth(), 1u);
     EXPECT_TRUE(undo.CanUndo());
     EXPECT_FALSE(undo.CanRedo()) << "the new edit dropped the undone steps";
