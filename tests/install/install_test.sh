@@ -52,7 +52,7 @@ check_program() { # file
 # when it is compiled).
 check_compiled() { # build folder
   local commands
-  commands=$(grep -E '"command": .*/(document|toolkit|forms|app)/[A-Za-z]+\.cpp' "$1/compile_commands.json")
+  commands=$(grep -E '"command": .*/(document/[a-z]+|toolkit|editor|forms|app)/[A-Za-z0-9]+\.cpp' "$1/compile_commands.json")
   [ -n "$commands" ] || { fail "no compile commands of the program"; return; }
   echo "$commands" | grep -v -- '-D_FORTIFY_SOURCE=2' && fail "compiled without fortified functions" \
     || ok "compiled with fortified functions"
