@@ -272,11 +272,48 @@ __attribute__((target("ssse3,popcnt"))) inline __m128i TwoByteUnits(__m128i byte
     return _mm_add_epi16(bytes, _mm_and_si128(cont, lead));
 }
 
+// How many well-formed three-byte sequences (1 to 5) open the sixteen bytes, one after
+// another from the first; 0 when the first is none. conts: the continuation bytes.
+__attribute__((target("ssse3,popcnt"))) inline int ThreeByteRun(__m128i v, unsigned conts)
+{
+    // Signed bytes: leads E0-EF are -32 to -17.
+    const unsigned leads = static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(-33)), _mm_cmplt_epi8(v, _mm_set1_epi8(-16)))));
+    // After E0 the second byte is A0 or more (no overlong form), after ED below A0 (no surrogate).
+    const __m128i second = _mm_srli_si128(v, 1);
+    const __m128i low = _mm_cmplt_epi8(second, _mm_set1_epi8(-96));
+    const __m128i bad = _mm_or_si128(_mm_and_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(-32)), low),
+                                     _mm_andnot_si128(low, _mm_cmpeq_epi8(v, _mm_set1_epi8(-19))));
+    const unsigned wrong = static_cast<unsigned>(_mm_movemask_epi8(bad));
+    static constexpr unsigned kLeads[] = {0, 0x1, 0x9, 0x49, 0x249, 0x1249};
+    for (int k = 5; k > 0; --k) {
+        const unsigned bytes = (1u << (3 * k)) - 1;
+        if ((leads & bytes) == kLeads[k] && (conts & bytes) == (bytes & ~kLeads[k]) && (wrong & kLeads[k]) == 0)
+            return k;
+    }
+    return 0;
+}
+
+// The units of the three-byte sequences that open the sixteen bytes, in order (eight
+// lanes: the ones past those ThreeByteRun counted hold nothing to keep).
+__attribute__((target("ssse3,popcnt"))) inline __m128i ThreeByteUnits(__m128i v)
+{
+    constexpr char z = -128; // a lane byte of zero
+    const __m128i leads = _mm_shuffle_epi8(v, _mm_setr_epi8(0, z, 3, z, 6, z, 9, z, 12, z, z, z, z, z, z, z));
+    const __m128i middles = _mm_shuffle_epi8(v, _mm_setr_epi8(1, z, 4, z, 7, z, 10, z, 13, z, z, z, z, z, z, z));
+    const __m128i lasts = _mm_shuffle_epi8(v, _mm_setr_epi8(2, z, 5, z, 8, z, 11, z, 14, z, z, z, z, z, z, z));
+    const __m128i lead = _mm_slli_epi16(_mm_and_si128(leads, _mm_set1_epi16(0x0F)), 12);
+    const __m128i middle = _mm_slli_epi16(_mm_and_si128(middles, _mm_set1_epi16(0x3F)), 6);
+    const __m128i last = _mm_and_si128(lasts, _mm_set1_epi16(0x3F));
+    return _mm_or_si128(lead, _mm_or_si128(middle, last));
+}
+
 // The decoder for processors with SSSE3: blocks of sixteen bytes that hold
-// only ASCII and two-byte sequences are validated and decoded without a walk,
-// the rest goes one sequence at a time. Blocks always move on by sixteen bytes
-// (a lead in the last byte is finished by the next block), so that no block
-// waits for the one before to find where it starts.
+// only ASCII and two-byte sequences, and the three-byte sequences that open a
+// block, are validated and decoded without a walk; the rest goes one sequence
+// at a time. A block of the first kind moves on by sixteen bytes (a lead in the
+// last byte is finished by the next block), so that it never waits for the one
+// before to find where it starts; one of the second by the sequences it holds.
 __attribute__((target("ssse3,popcnt"))) bool DecodeSsse3(const std::uint8_t* p, std::size_t& i, std::size_t stop,
                                                          std::size_t n, char16_t*& d, const char16_t* end)
 {
@@ -303,6 +340,25 @@ __attribute__((target("ssse3,popcnt"))) bool DecodeSsse3(const std::uint8_t* p, 
         const unsigned conts = static_cast<unsigned>(_mm_movemask_epi8(cont));
         const unsigned leads = static_cast<unsigned>(_mm_movemask_epi8(lead));
         if ((conts | leads) != high) {
+            // A block opening with three-byte sequences (Chinese, Japanese, Korean, Thai,
+            // Indic), as many as it holds whole, is decoded without a walk.
+            // ASCII before them (a blank between words) goes first. Neither leaves a lead
+            // pending, so the next block needs nothing of this one.
+            if (pending == 0) {
+                if (const int k = ThreeByteRun(v, conts); k > 0) {
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), ThreeByteUnits(v));
+                    d += k;
+                    i += 3 * static_cast<std::size_t>(k);
+                    continue;
+                }
+                if (const auto ascii = static_cast<std::size_t>(std::countr_zero(high)); ascii > 0) {
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_unpacklo_epi8(v, zero));
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 8), _mm_unpackhi_epi8(v, zero));
+                    d += ascii;
+                    i += ascii;
+                    continue;
+                }
+            }
             // Longer sequences or bytes that never appear: the careful way, past this block.
             i -= pending;
             pending = 0;

@@ -146,6 +146,49 @@ TEST(Utf8Decoding, DenseTwoByteTextAtEveryShift)
     }
 }
 
+TEST(Utf8Decoding, ThreeByteTextAndFaultsAtEveryOffsetOfABlock)
+{
+    // Runs of three-byte sequences are decoded a block at a time, as many as open it;
+    // each fault must be found wherever it falls among them, and ASCII or two-byte
+    // sequences between them must end a block's run where they stand.
+    const std::u16string cjk = u"中文ファイルを開き편집기โปรแกรมसंपादकࠀ퟿￿";
+    struct Case {
+        Bytes seq;
+        std::u16string text; // empty: the whole input is ill-formed
+    };
+    const Case cases[] = {
+        {B({0xE4, 0xB8, 0xAD}), u"中"},
+        {B({'a'}), u"a"},
+        {B({0xC5, 0xBE}), u"ž"},
+        {B({0xF0, 0x9F, 0x98, 0x80}), u"😀"},
+        {B({0xE0, 0x9F, 0xBF}), u""}, // overlong
+        {B({0xED, 0xA0, 0x80}), u""}, // an encoded surrogate
+        {B({0xE4, 0xB8}), u""},       // cut short by the next lead
+        {B({0xE4, 0xB8, 'x'}), u""},  // cut short by ASCII
+        {B({0xAD}), u""},             // a stray continuation byte
+        {B({0xE4, 0xB8, 0xAD, 0xAD}), u""},
+    };
+    const Bytes text = TEncoding::UTF8()->GetBytes(cjk + cjk);
+    for (const auto& c : cases) {
+        for (std::size_t at = 0; at <= 48; ++at) {
+            // at bytes of ASCII first, so that the runs fall on every offset of a block.
+            Bytes bytes(at % 16, 'x');
+            const std::size_t cut = (at / 3) * 3; // a sequence's boundary in the three-byte text
+            bytes.insert(bytes.end(), text.begin(), text.begin() + static_cast<std::ptrdiff_t>(cut));
+            bytes.insert(bytes.end(), c.seq.begin(), c.seq.end());
+            bytes.insert(bytes.end(), text.begin() + static_cast<std::ptrdiff_t>(cut), text.end());
+            if (c.text.empty()) {
+                EXPECT_THROW(TEncoding::UTF8()->GetString(bytes), EEncodingError) << "at " << at;
+                continue;
+            }
+            const std::u16string whole = cjk + cjk;
+            const std::u16string expected =
+                std::u16string(at % 16, u'x') + whole.substr(0, cut / 3) + c.text + whole.substr(cut / 3);
+            EXPECT_EQ(TEncoding::UTF8()->GetString(bytes), expected) << "at " << at;
+        }
+    }
+}
+
 TEST(Utf8Decoding, SequencesAcrossTheRoundsOfALongText)
 {
     // Long input is decoded a few kilobytes at a time; a sequence may straddle
