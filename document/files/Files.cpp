@@ -1,80 +1,82 @@
 #include "Files.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstdint>
-#include <functional>
+#include <memory>
 #include <string>
-#include <vector>
 
 #include "Errors.h"
 #include "FilesSystem.h"
+#include "HugePages.h"
 #include "Unicode.h"
 
-// The part of the file functions that every platform shares: the injected faults and
-// the messages. Reading and writing are in FilesPosix.cpp and FilesWin32.cpp.
+// The part of the file functions that every platform shares: which file system they use,
+// the messages, and the whole-file read. The save is in SafeSave.cpp; the system's calls
+// are in FilesPosix.cpp and FilesWin32.cpp.
 
 namespace ardelka {
 
-// ---------------------------------------------------------------------------
-// Fault injection for the tests of the write.
-
-namespace detail {
 namespace {
-
-struct FileFault {
-    FileCall call = FileCall::Write;
-    int n = 0;
-    int error = 0;
-    int count = 1; // calls that fail from the n-th on
-    int seen = 0;
-    bool hit = false;
-};
-
-std::vector<FileFault> faults;
-std::function<void(FileCall)> hook;
 
 // Files of this size or more are refused.
 std::uint64_t sizeLimit = std::uint64_t{1} << 31;
 
-bool TakeFault(FileCall call, int& injectedErrno)
+// One read call moves at most this much; the kernel caps a call just below 2 GiB anyway,
+// and a Win32 call's count is a DWORD.
+constexpr std::size_t kMaxChunk = std::size_t{1} << 30;
+
+// Set by a test only; a save runs on a thread of its own, which reads it.
+std::atomic<files::FileSystem*> inUse{nullptr};
+
+// Reads a file into buffer, which holds the size the system reported: in steps told to
+// progress when it is given, then on to the end, since the size is only what the file
+// reports (files under /proc report 0, and a file may grow while it is read).
+void ReadAll(std::u16string_view fileName, files::File& file, Bytes& buffer, std::uint64_t limit,
+             const ProgressFn& progress)
 {
-    if (hook)
-        hook(call);
-    bool taken = false;
-    for (FileFault& fault : faults) {
-        if (fault.call != call)
-            continue;
-        ++fault.seen;
-        if (!taken && fault.seen >= fault.n && fault.seen - fault.n < fault.count) {
-            fault.hit = true;
-            taken = true;
-            injectedErrno = fault.error;
+    const auto readSome = [&file](std::uint8_t* data, std::size_t room) {
+        for (;;) {
+            std::size_t done = 0;
+            const files::SystemError error = file.Read(data, std::min(room, kMaxChunk), done);
+            if (error == 0)
+                return done;
+            if (!files::Interrupted(error))
+                files::ThrowReadError(error);
         }
+    };
+    const std::size_t size = buffer.size();
+    const std::size_t step = progress ? static_cast<std::size_t>(kProgressStep) : size;
+    std::size_t done = 0;
+    while (done < size) {
+        const std::size_t n = readSome(buffer.data() + done, std::min(size - done, step));
+        // The file shrank under us: the bytes promised by its size are not there.
+        if (n == 0)
+            files::ThrowReadError(0);
+        done += n;
+        if (progress)
+            progress(done, size);
     }
-    return taken;
+    // For an ordinary file this is one read that finds the end.
+    std::uint8_t probe[4096];
+    for (;;) {
+        const std::size_t n = readSome(probe, sizeof probe);
+        if (n == 0)
+            break;
+        if (done + n >= limit)
+            files::ThrowOpenError(fileName, files::kFileTooLarge);
+        // Doubling, but never past the limit, where the read stops anyway.
+        if (buffer.capacity() < done + n)
+            buffer.reserve(
+                static_cast<std::size_t>(std::min<std::uint64_t>(std::max(done + n, buffer.capacity() * 2), limit)));
+        buffer.insert(buffer.end(), probe, probe + n);
+        done += n;
+    }
 }
 
 } // namespace
 
-void InjectFileFault(FileCall call, int n, int error, int count)
-{
-    faults.assign(1, FileFault{call, n, error, count, 0, false});
-}
-
-void AddFileFault(FileCall call, int n, int error, int count)
-{
-    faults.push_back(FileFault{call, n, error, count, 0, false});
-}
-
-bool ClearFileFault()
-{
-    bool hit = !faults.empty();
-    for (const FileFault& fault : faults)
-        hit = hit && fault.hit;
-    faults.clear();
-    return hit;
-}
-
-void SetFileCallHook(std::function<void(FileCall)> callHook) { hook = std::move(callHook); }
+namespace detail {
 
 void SetFileSizeLimit(std::uint64_t bytes) { sizeLimit = bytes != 0 ? bytes : std::uint64_t{1} << 31; }
 
@@ -84,7 +86,21 @@ std::uint64_t FileSizeLimit() { return sizeLimit; }
 
 namespace files {
 
-bool Faulted(detail::FileCall call, int& injectedErrno) { return detail::TakeFault(call, injectedErrno); }
+FileSystem& CurrentFileSystem()
+{
+    FileSystem* fs = inUse.load();
+    return fs != nullptr ? *fs : PlatformFileSystem();
+}
+
+FileSystem* UseFileSystem(FileSystem* fs) { return inUse.exchange(fs); }
+
+std::string Reason(SystemError error)
+{
+    std::string text = SystemText(error);
+    while (!text.empty() && (text.back() == '.' || text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
+        text.pop_back();
+    return text;
+}
 
 [[noreturn]] void ThrowOpenError(std::u16string_view fileName, SystemError error)
 {
@@ -113,5 +129,23 @@ bool Faulted(detail::FileCall call, int& injectedErrno) { return detail::TakeFau
 }
 
 } // namespace files
+
+Bytes ReadWholeFile(std::u16string_view fileName, const ProgressFn& progress)
+{
+    std::unique_ptr<files::File> file;
+    std::uint64_t reported = 0;
+    if (const files::SystemError error = files::CurrentFileSystem().OpenToRead(fileName, file, reported))
+        files::ThrowOpenError(fileName, error);
+    const std::uint64_t limit = detail::FileSizeLimit();
+    if (reported >= limit)
+        files::ThrowOpenError(fileName, files::kFileTooLarge);
+    const auto size = static_cast<std::size_t>(reported);
+    Bytes buffer;
+    buffer.reserve(size);
+    AdviseHugePages(buffer.data(), size);
+    buffer.resize(size);
+    ReadAll(fileName, *file, buffer, limit, progress);
+    return buffer;
+}
 
 } // namespace ardelka

@@ -1,7 +1,6 @@
 #pragma once
 // Reading a whole file and writing one without ever losing what was on disk.
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -73,25 +72,6 @@ bool SameFile(std::u16string_view a, std::u16string_view b);
 std::u16string ResolveShownFileName(std::u16string_view fileName);
 
 namespace detail {
-
-// System calls of ReadWholeFile and WriteWholeFile that a test can make fail.
-enum class FileCall { Read, Write, Fsync, Rename, Chown, Truncate, SetAttribute };
-
-// From now on, the n-th call (counting from 1) of `call` made by the file
-// functions, and the count - 1 calls of it after that, fail with `error` instead
-// of running; a read or write given error 0 moves no bytes and reports no error.
-// Replaces any earlier fault and restarts the counts. Only tests call this;
-// without it nothing is ever faked.
-void InjectFileFault(FileCall call, int n, int error, int count = 1);
-// One more fault beside those injected, counted on its own.
-void AddFileFault(FileCall call, int n, int error, int count = 1);
-// Removes the faults; reports whether every one of them was hit.
-bool ClearFileFault();
-
-// Called with each of those calls just before it runs (or fails as injected), on the
-// thread that makes it; an empty function removes it. Lets a test stop a save at a
-// chosen step.
-void SetFileCallHook(std::function<void(FileCall)> hook);
 
 // The size from which files are refused: 2 GiB, or what a test sets (0 sets 2 GiB again).
 void SetFileSizeLimit(std::uint64_t bytes);

@@ -19,6 +19,7 @@
 
 #include "Dialogs.h"
 #include "Encoding.h"
+#include "FileFaults.h"
 #include "Files.h"
 #include "FormFixture.h"
 #include "Unicode.h"
@@ -364,9 +365,10 @@ TEST_F(FileFormTest, FullDiskLeavesTheFileAndTheMarker)
     const QString path = Write(QStringLiteral("full.txt"), {'o', 'l', 'd'});
     ASSERT_EQ(Open(path), "");
     Type("!");
-    ardelka::detail::InjectFileFault(ardelka::detail::FileCall::Write, 1, ENOSPC);
+    ardelka::fixtures::FileFaults faults;
+    faults.Inject(ardelka::fixtures::FileCall::Write, 1, ENOSPC);
     const std::string error = Attempt([&] { form->FileSave->Execute(); });
-    EXPECT_TRUE(ardelka::detail::ClearFileFault());
+    EXPECT_TRUE(faults.Clear());
     EXPECT_EQ(error, "Stream write error: No space left on device");
     EXPECT_EQ(Read(path), (Bytes{'o', 'l', 'd'}));
     EXPECT_TRUE(memo()->Modified());
@@ -698,13 +700,13 @@ class EditDuringWorkTest : public FileFormTest {
 protected:
     void TearDown() override
     {
-        ardelka::detail::SetFileCallHook({});
+        faults.SetHook({});
         FileFormTest::TearDown();
     }
 
-    void EditAt(ardelka::detail::FileCall when, const QString& inserted)
+    void EditAt(ardelka::fixtures::FileCall when, const QString& inserted)
     {
-        ardelka::detail::SetFileCallHook([this, when, inserted, once = false](ardelka::detail::FileCall call) mutable {
+        faults.SetHook([this, when, inserted, once = false](ardelka::fixtures::FileCall call) mutable {
             if (call != when || once)
                 return;
             once = true;
@@ -726,6 +728,7 @@ protected:
         });
     }
 
+    ardelka::fixtures::FileFaults faults;
     std::atomic<bool> ran{false};
     bool readOnlyMeanwhile = false;
     std::u16string textMeanwhile;
@@ -735,7 +738,7 @@ TEST_F(EditDuringWorkTest, AnEditMadeWhileTheFileIsWrittenIsNotTakenForSaved)
 {
     const QString path = Write(QStringLiteral("f.txt"), {'a', 'b', 'c'});
     ASSERT_EQ(Open(path), "");
-    EditAt(ardelka::detail::FileCall::Write, QStringLiteral("x"));
+    EditAt(ardelka::fixtures::FileCall::Write, QStringLiteral("x"));
     ASSERT_EQ(Attempt([&] { form->FileSave->Execute(); }), "");
     ASSERT_TRUE(ran) << "the edit came while the file was written";
     EXPECT_FALSE(readOnlyMeanwhile);
@@ -745,13 +748,13 @@ TEST_F(EditDuringWorkTest, AnEditMadeWhileTheFileIsWrittenIsNotTakenForSaved)
     EXPECT_EQ(caption(), QStringLiteral("* f.txt - Ardelka"));
 
     // Save As the same way; then a save that nothing disturbs takes the marker away.
-    EditAt(ardelka::detail::FileCall::Write, QStringLiteral("y"));
+    EditAt(ardelka::fixtures::FileCall::Write, QStringLiteral("y"));
     const QString other = Path(QStringLiteral("other.txt"));
     dialogs->ScriptSaveFile(other);
     ASSERT_EQ(Attempt([&] { form->FileSaveAs1->Execute(); }), "");
     EXPECT_EQ(Read(other), (Bytes{0xEF, 0xBB, 0xBF, 'x', 'a', 'b', 'c', '\r', '\n'}));
     EXPECT_TRUE(memo()->Modified());
-    ardelka::detail::SetFileCallHook({});
+    faults.SetHook({});
     ASSERT_EQ(Attempt([&] { form->FileSave->Execute(); }), "");
     EXPECT_EQ(Read(other), (Bytes{'y', 'x', 'a', 'b', 'c', '\r', '\n'})) << "Save keeps the file's own lack of a mark";
     EXPECT_FALSE(memo()->Modified());
@@ -762,7 +765,7 @@ TEST_F(EditDuringWorkTest, NothingEditsTheTextWhileAFileIsLoadedIntoIt)
 {
     Type("old");
     const QString path = Write(QStringLiteral("f.txt"), {'n', 'e', 'w'});
-    EditAt(ardelka::detail::FileCall::Read, QStringLiteral("x"));
+    EditAt(ardelka::fixtures::FileCall::Read, QStringLiteral("x"));
     ASSERT_EQ(Open(path), "");
     ASSERT_TRUE(ran) << "the edit came while the file was read";
     EXPECT_TRUE(readOnlyMeanwhile);

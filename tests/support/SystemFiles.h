@@ -1,6 +1,7 @@
 #pragma once
 // What the file tests need of the platform they run on: a fresh folder, paths spelled
 // as the program spells them, and the system's own texts for the reasons a file call fails.
+#include <cerrno>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -76,6 +77,24 @@ inline std::string SystemReason(Failure failure)
     while (!reason.empty() && (reason.back() == '.' || reason.back() == '\n' || reason.back() == '\r' || reason.back() == ' '))
         reason.pop_back();
     return reason;
+}
+
+// The system's own error for an errno value a test gives: itself on POSIX, the Win32
+// error of that meaning on Windows (an input or output error for any other).
+inline int NativeError(int errnoValue)
+{
+#ifdef _WIN32
+    switch (errnoValue) {
+    case 0: return 0;
+    case ENOSPC: return ERROR_DISK_FULL;
+    case EACCES:
+    case EPERM: return ERROR_ACCESS_DENIED;
+    case ENOENT: return ERROR_FILE_NOT_FOUND;
+    default: return ERROR_IO_DEVICE;
+    }
+#else
+    return errnoValue;
+#endif
 }
 
 inline std::string Utf8Path(const std::filesystem::path& path)

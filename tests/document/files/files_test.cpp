@@ -29,13 +29,14 @@
 
 #include "ByteLists.h"
 #include "Errors.h"
+#include "FileFaults.h"
 #include "Unicode.h"
 
 namespace ardelka {
 namespace {
 
 namespace fs = std::filesystem;
-using detail::FileCall;
+using fixtures::FileCall;
 using fixtures::B;
 
 std::u16string U(const std::string& path) { return FromUtf8(path); }
@@ -198,6 +199,7 @@ protected:
     std::string dir_;
     fs::path oldCwd_;
     std::string mounted_;
+    fixtures::FileFaults faults_;
 };
 
 // ---------------------------------------------------------------------------
@@ -300,12 +302,12 @@ TEST_F(FilesTest, ReportsAFailedRead)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.error);
-        detail::InjectFileFault(FileCall::Read, 1, c.error);
+        faults_.Inject(FileCall::Read, 1, c.error);
         if (c.message.empty())
             EXPECT_EQ(ReadWholeFile(U(Path("f.txt"))), B("content"));
         else
             EXPECT_EQ(MessageOf<EReadError>([&] { ReadWholeFile(U(Path("f.txt"))); }), c.message);
-        EXPECT_TRUE(detail::ClearFileFault());
+        EXPECT_TRUE(faults_.Clear());
     }
 }
 
@@ -364,9 +366,9 @@ TEST_F(FilesTest, OverwritesInPlaceWhenTheOwnerCannotBeKept)
 {
     Put(Path("f.txt"), "old");
     const ino_t inode = Stat(Path("f.txt")).st_ino;
-    detail::InjectFileFault(FileCall::Chown, 1, EPERM);
+    faults_.Inject(FileCall::KeepOwner, 1, EPERM);
     WriteWholeFile(U(Path("f.txt")), {}, B("new"));
-    EXPECT_TRUE(detail::ClearFileFault());
+    EXPECT_TRUE(faults_.Clear());
     EXPECT_EQ(Stat(Path("f.txt")).st_ino, inode);
     EXPECT_EQ(Get(Path("f.txt")), "new");
     EXPECT_EQ(Listing(), std::vector<std::string>{"f.txt"});
@@ -435,20 +437,20 @@ TEST_F(FilesTest, AFullDiskLeavesTheOldFileIntact)
 TEST_F(FilesTest, AFailedReplaceLeavesTheOldFile)
 {
     const std::string old = "old content";
-    for (const FileCall call : {FileCall::Write, FileCall::Fsync, FileCall::Rename}) {
+    for (const FileCall call : {FileCall::Write, FileCall::Flush, FileCall::SyncFolder, FileCall::Rename}) {
         int failures = 0;
         for (int n = 1;; ++n) {
             SCOPED_TRACE(testing::Message() << "call " << static_cast<int>(call) << ", n " << n);
             Put(Path("f.txt"), old);
             ASSERT_EQ(::chmod(Path("f.txt").c_str(), 0640), 0);
-            detail::InjectFileFault(call, n, EIO);
+            faults_.Inject(call, n, EIO);
             std::string message;
             try {
                 WriteWholeFile(U(Path("f.txt")), B("\xEF\xBB\xBF"), B("new"));
             } catch (const EWriteError& e) {
                 message = e.what();
             }
-            if (!detail::ClearFileFault()) {
+            if (!faults_.Clear()) {
                 EXPECT_EQ(message, "");
                 break;
             }
@@ -456,7 +458,7 @@ TEST_F(FilesTest, AFailedReplaceLeavesTheOldFile)
             EXPECT_EQ(Stat(Path("f.txt")).st_mode & 07777, 0640u);
             if (message.empty()) {
                 // Only the folder's sync after the rename may fail unreported: the file is already in place.
-                EXPECT_EQ(call, FileCall::Fsync);
+                EXPECT_EQ(call, FileCall::SyncFolder);
                 EXPECT_EQ(Get(Path("f.txt")), "\xEF\xBB\xBFnew");
                 continue;
             }
@@ -464,15 +466,16 @@ TEST_F(FilesTest, AFailedReplaceLeavesTheOldFile)
             EXPECT_EQ(message, "Stream write error: Input/output error");
             EXPECT_EQ(Get(Path("f.txt")), old);
         }
-        // The preamble and the text are written apart; one sync; one rename.
-        EXPECT_GE(failures, call == FileCall::Write ? 2 : 1);
+        // The preamble and the text are written apart; one sync; one rename; the folder's
+        // sync reports nothing.
+        EXPECT_GE(failures, call == FileCall::Write ? 2 : call == FileCall::SyncFolder ? 0 : 1);
     }
 
     // A write that moves nothing has no reason to report.
     Put(Path("f.txt"), old);
-    detail::InjectFileFault(FileCall::Write, 1, 0);
+    faults_.Inject(FileCall::Write, 1, 0);
     EXPECT_EQ(MessageOf<EWriteError>([&] { WriteWholeFile(U(Path("f.txt")), {}, B("new")); }), "Stream write error");
-    EXPECT_TRUE(detail::ClearFileFault());
+    EXPECT_TRUE(faults_.Clear());
     EXPECT_EQ(Get(Path("f.txt")), old);
     EXPECT_EQ(Listing(), std::vector<std::string>{"f.txt"});
 }
@@ -495,7 +498,8 @@ TEST_F(FilesTest, AFailedOverwriteInPlaceRestoresTheOldFile)
     for (const auto& content : contents) {
         int failures = 0;
         for (const FileCall call :
-             {FileCall::Read, FileCall::Write, FileCall::Truncate, FileCall::Fsync, FileCall::Rename}) {
+             {FileCall::Read, FileCall::Write, FileCall::SetLength, FileCall::Flush, FileCall::SyncFolder,
+              FileCall::Rename}) {
             for (int n = 1;; ++n) {
                 SCOPED_TRACE(testing::Message() << content.label << ", call " << static_cast<int>(call) << ", n " << n);
                 for (const auto& name : Listing())
@@ -503,14 +507,14 @@ TEST_F(FilesTest, AFailedOverwriteInPlaceRestoresTheOldFile)
                 Put(Path("a.txt"), old);
                 ASSERT_EQ(::link(Path("a.txt").c_str(), Path("b.txt").c_str()), 0);
                 const ino_t inode = Stat(Path("a.txt")).st_ino;
-                detail::InjectFileFault(call, n, EIO);
+                faults_.Inject(call, n, EIO);
                 std::string message;
                 try {
                     WriteWholeFile(U(Path("a.txt")), B(content.preamble), B(content.text));
                 } catch (const EWriteError& e) {
                     message = e.what();
                 }
-                const bool hit = detail::ClearFileFault();
+                const bool hit = faults_.Clear();
                 EXPECT_EQ(Stat(Path("a.txt")).st_ino, inode);
                 EXPECT_EQ(Stat(Path("b.txt")).st_ino, inode);
                 EXPECT_EQ(Listing(), (std::vector<std::string>{"a.txt", "b.txt"}));
@@ -536,11 +540,11 @@ TEST_F(FilesTest, AFailedOverwriteOfAFileWithAnotherOwnerRestoresIt)
 {
     Put(Path("f.txt"), "old content");
     const ino_t inode = Stat(Path("f.txt")).st_ino;
-    detail::InjectFileFault(FileCall::Chown, 1, EPERM);
-    detail::AddFileFault(FileCall::Write, 3, ENOSPC); // the backup, the mark, then the text
+    faults_.Inject(FileCall::KeepOwner, 1, EPERM);
+    faults_.Add(FileCall::Write, 3, ENOSPC); // the backup, the mark, then the text
     EXPECT_EQ(MessageOf<EWriteError>([&] { WriteWholeFile(U(Path("f.txt")), B("\xEF\xBB\xBF"), B("new")); }),
               "Stream write error: No space left on device");
-    EXPECT_TRUE(detail::ClearFileFault());
+    EXPECT_TRUE(faults_.Clear());
     EXPECT_EQ(Get(Path("f.txt")), "old content");
     EXPECT_EQ(Stat(Path("f.txt")).st_ino, inode);
     EXPECT_EQ(Listing(), std::vector<std::string>{"f.txt"});
@@ -566,8 +570,8 @@ TEST_F(FilesTest, AFailedRestoreKeepsTheBackupAndNamesIt)
         // the old bytes, the rest of the old content is still there, nothing was cut off.
         {"the text's write, then the restore's write", {{FileCall::Write, 3, 100}}, "\xEF\xBB\xBF content"},
         // The restore's bytes went back; only its length could not be made sure of.
-        {"the length, then the restore's length", {{FileCall::Truncate, 1, 2}}, "old content"},
-        {"the sync, then the restore's sync", {{FileCall::Fsync, 3, 2}}, "old content"},
+        {"the length, then the restore's length", {{FileCall::SetLength, 1, 2}}, "old content"},
+        {"the sync, then the restore's sync", {{FileCall::Flush, 2, 2}}, "old content"},
         {"the text's write, then the restore's read",
          {{FileCall::Write, 3, 1}, {FileCall::Read, 3, 1}},
          "\xEF\xBB\xBF content"},
@@ -578,12 +582,12 @@ TEST_F(FilesTest, AFailedRestoreKeepsTheBackupAndNamesIt)
             fs::remove(Path(name));
         Put(Path("a.txt"), old);
         ASSERT_EQ(::link(Path("a.txt").c_str(), Path("b.txt").c_str()), 0);
-        detail::InjectFileFault(c.faults[0].call, c.faults[0].n, EIO, c.faults[0].count);
+        faults_.Inject(c.faults[0].call, c.faults[0].n, EIO, c.faults[0].count);
         for (std::size_t i = 1; i < c.faults.size(); ++i)
-            detail::AddFileFault(c.faults[i].call, c.faults[i].n, EIO, c.faults[i].count);
+            faults_.Add(c.faults[i].call, c.faults[i].n, EIO, c.faults[i].count);
         const std::string message =
             MessageOf<EWriteError>([&] { WriteWholeFile(U(Path("a.txt")), B("\xEF\xBB\xBF"), B("new")); });
-        EXPECT_TRUE(detail::ClearFileFault());
+        EXPECT_TRUE(faults_.Clear());
         const auto names = Listing();
         ASSERT_EQ(names.size(), 3u);
         const std::string& backup = names[1]; // sorts between a.txt and b.txt
@@ -712,7 +716,7 @@ TEST_F(FilesTest, AFolderSwappedForALinkDuringTheSaveDoesNotTurnTheWrite)
     Put(Path("sub/f.txt"), "old");
     ASSERT_EQ(::link(Path("sub/f.txt").c_str(), Path("sub/g.txt").c_str()), 0); // written in place
     bool swapped = false;
-    detail::SetFileCallHook([&](FileCall call) {
+    faults_.SetHook([&](FileCall call) {
         if (call != FileCall::Write || swapped)
             return;
         swapped = true;
@@ -720,7 +724,7 @@ TEST_F(FilesTest, AFolderSwappedForALinkDuringTheSaveDoesNotTurnTheWrite)
         ASSERT_EQ(::symlink(Path("private").c_str(), Path("sub").c_str()), 0);
     });
     const std::string message = SaveMessage(U(Path("sub/f.txt")), "new");
-    detail::SetFileCallHook({});
+    faults_.SetHook({});
     ASSERT_TRUE(swapped);
     EXPECT_EQ(message, "");
     EXPECT_EQ(Get(Path("private/f.txt")), "secret");
@@ -740,12 +744,12 @@ TEST_F(FilesTest, AFileWithTheLongestNameIsSaved)
     EXPECT_EQ(Get(Path(name)), "replaced");
     ASSERT_EQ(::link(Path(name).c_str(), Path("other.txt").c_str()), 0);
     std::vector<std::string> backups;
-    detail::SetFileCallHook([&](FileCall call) {
-        if (call == FileCall::Truncate)
+    faults_.SetHook([&](FileCall call) {
+        if (call == FileCall::SetLength)
             backups = Listing();
     });
     WriteWholeFile(U(Path(name)), {}, B("in place"));
-    detail::SetFileCallHook({});
+    faults_.SetHook({});
     EXPECT_EQ(Get(Path("other.txt")), "in place");
     ASSERT_EQ(backups.size(), 3u) << "the backup beside the file while it is written";
     EXPECT_TRUE(backups[0].starts_with(std::string(190, 'n') + '.') && backups[0].ends_with(".bak")) << backups[0];
@@ -825,9 +829,9 @@ TEST_F(FilesTest, AReplacedFileKeepsItsAttributesAndAccessControlList)
         const mode_t mode = Stat(file).st_mode;
         const ino_t inode = Stat(file).st_ino;
         if (c.settingFails)
-            detail::InjectFileFault(FileCall::SetAttribute, 2, EPERM);
+            faults_.Inject(FileCall::KeepAccess, 1, EPERM);
         WriteWholeFile(U(file), {}, B("new"));
-        EXPECT_EQ(detail::ClearFileFault(), c.settingFails);
+        EXPECT_EQ(faults_.Clear(), c.settingFails);
         EXPECT_EQ(Get(file), "new");
         EXPECT_EQ(Attributes(file), before);
         EXPECT_EQ(Stat(file).st_mode, mode);
@@ -869,7 +873,7 @@ TEST_F(FilesTest, AWritableFileInAFolderThatTakesNoNewFileIsWrittenInPlace)
 
     const std::string failed = AsUnprivilegedUser([&] {
         ::setenv("XDG_CACHE_HOME", cache.c_str(), 1);
-        detail::InjectFileFault(FileCall::Write, 2, ENOSPC); // the backup's write, then the new content's
+        faults_.Inject(FileCall::Write, 2, ENOSPC); // the backup's write, then the new content's
         return SaveMessage(file, "newer content");
     });
     EXPECT_EQ(failed, "Stream write error: No space left on device");
@@ -1025,9 +1029,9 @@ TEST_F(FilesTest, ASaveKilledHalfWayLeavesWhatTheNextLoadFinds)
         {"in place, within the backup", true, FileCall::Write, 2, old, old.substr(0, kCopyPiece),
          LeftoverKind::UnfinishedBackup},
         // Killed when all of the backup is written but not yet on disk.
-        {"in place, before the backup's sync", true, FileCall::Fsync, 1, old, old, LeftoverKind::UnfinishedBackup},
+        {"in place, before the backup's sync", true, FileCall::Flush, 1, old, old, LeftoverKind::UnfinishedBackup},
         // Killed before its length is set: new bytes over the old ones, the backup whole.
-        {"in place, before the length", true, FileCall::Truncate, 1, fresh + old.substr(fresh.size()), old,
+        {"in place, before the length", true, FileCall::SetLength, 1, fresh + old.substr(fresh.size()), old,
          LeftoverKind::Backup},
         // Replaced, killed before the rename: the one complete new copy is the temporary file.
         {"replaced, before the rename", false, FileCall::Rename, 1, old, fresh, LeftoverKind::NewContent},
@@ -1044,7 +1048,7 @@ TEST_F(FilesTest, ASaveKilledHalfWayLeavesWhatTheNextLoadFinds)
         if (child == 0) {
             const FileCall killedAt = c.killedAt;
             int seen = 0;
-            detail::SetFileCallHook([killedAt, nth = c.nth, &seen](FileCall call) {
+            faults_.SetHook([killedAt, nth = c.nth, &seen](FileCall call) {
                 if (call == killedAt && ++seen == nth)
                     ::raise(SIGKILL);
             });

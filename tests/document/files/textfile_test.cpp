@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "Errors.h"
+#include "FileFaults.h"
 #include "Files.h"
 #include "SystemFiles.h"
 #include "Unicode.h"
@@ -24,7 +25,7 @@ using fixtures::Failure;
 using fixtures::SystemReason;
 
 namespace fs = std::filesystem;
-using detail::FileCall;
+using fixtures::FileCall;
 
 enum class Kind { Ansi, Utf8, Utf16LE, Utf16BE };
 
@@ -49,7 +50,7 @@ protected:
     }
     void TearDown() override
     {
-        detail::ClearFileFault();
+        faults_.Clear();
         std::error_code ignored;
         // Windows deletes no read-only file.
         for (const auto& entry : fs::recursive_directory_iterator(dir_, ignored))
@@ -73,6 +74,7 @@ protected:
     }
 
     std::string dir_;
+    fixtures::FileFaults faults_;
 };
 
 // ---------------------------------------------------------------------------
@@ -165,7 +167,7 @@ TEST_F(TextFileTest, AFailedLoadSaysWhatWasDetectedOnlyOnceTheFileWasRead)
         if (row.bytes)
             Put(row.file, *row.bytes);
         if (row.readFault != 0)
-            detail::InjectFileFault(FileCall::Read, 1, row.readFault);
+            faults_.Inject(FileCall::Read, 1, row.readFault);
         // What a caller held before: the load must leave it alone when it learns nothing.
         DetectedEncoding detected{TEncoding::BigEndianUnicode(), true};
         std::string message;
@@ -179,7 +181,7 @@ TEST_F(TextFileTest, AFailedLoadSaysWhatWasDetectedOnlyOnceTheFileWasRead)
             message = e.what();
         }
         if (row.readFault != 0) {
-            EXPECT_TRUE(detail::ClearFileFault());
+            EXPECT_TRUE(faults_.Clear());
         }
         EXPECT_EQ(message, row.message);
         EXPECT_EQ(detected.encoding, row.detected ? Shared(*row.detected) : TEncoding::BigEndianUnicode());
@@ -353,7 +355,7 @@ TEST_F(TextFileTest, AFailedSaveLeavesTheFileAsItWas)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         if (row.writeFault != 0)
-            detail::InjectFileFault(FileCall::Write, 1, row.writeFault);
+            faults_.Inject(FileCall::Write, 1, row.writeFault);
         std::string message;
         try {
             SaveTextFile(Name(row.file), u"new text", TEncoding::UTF8(), true);
@@ -362,7 +364,7 @@ TEST_F(TextFileTest, AFailedSaveLeavesTheFileAsItWas)
             message = e.what();
         }
         if (row.writeFault != 0) {
-            EXPECT_TRUE(detail::ClearFileFault());
+            EXPECT_TRUE(faults_.Clear());
         }
         EXPECT_EQ(message, row.message);
         if (row.kept) {

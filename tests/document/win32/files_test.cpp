@@ -22,6 +22,7 @@
 
 #include "ByteLists.h"
 #include "Errors.h"
+#include "FileFaults.h"
 #include "SystemFiles.h"
 #include "Wine.h"
 #include "Unicode.h"
@@ -30,7 +31,7 @@ namespace ardelka {
 namespace {
 
 namespace fs = std::filesystem;
-using detail::FileCall;
+using fixtures::FileCall;
 using fixtures::B;
 using fixtures::Failure;
 using fixtures::SystemReason;
@@ -104,7 +105,7 @@ protected:
 
     void TearDown() override
     {
-        detail::ClearFileFault();
+        faults_.Clear();
         fs::current_path(oldCwd_);
         std::error_code ignored;
         // Windows deletes no read-only file.
@@ -128,6 +129,7 @@ protected:
 
     std::string dir_;
     fs::path oldCwd_;
+    fixtures::FileFaults faults_;
 };
 
 TEST_F(FilesTest, ExpandFileNameMakesFullPaths)
@@ -221,9 +223,9 @@ TEST_F(FilesTest, ReportsAFailedRead)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.error);
-        detail::InjectFileFault(FileCall::Read, 1, c.error);
+        faults_.Inject(FileCall::Read, 1, c.error);
         EXPECT_EQ(MessageOf<EReadError>([&] { ReadWholeFile(U(Path("f.txt"))); }), c.message);
-        EXPECT_TRUE(detail::ClearFileFault());
+        EXPECT_TRUE(faults_.Clear());
     }
 }
 
@@ -328,19 +330,19 @@ TEST_F(FilesTest, RefusesToCreateWithoutChangingAnything)
 TEST_F(FilesTest, AFailedReplaceLeavesTheOldFile)
 {
     const std::string old = "old content";
-    for (const FileCall call : {FileCall::Write, FileCall::Fsync, FileCall::SetAttribute, FileCall::Rename}) {
+    for (const FileCall call : {FileCall::Write, FileCall::Flush, FileCall::KeepAttributes, FileCall::Rename}) {
         int failures = 0;
         for (int n = 1;; ++n) {
             SCOPED_TRACE(testing::Message() << "call " << static_cast<int>(call) << ", n " << n);
             Put(Path("f.txt"), old);
-            detail::InjectFileFault(call, n, EIO);
+            faults_.Inject(call, n, EIO);
             std::string message;
             try {
                 WriteWholeFile(U(Path("f.txt")), B("\xEF\xBB\xBF"), B("new"));
             } catch (const EWriteError& e) {
                 message = e.what();
             }
-            if (!detail::ClearFileFault()) {
+            if (!faults_.Clear()) {
                 EXPECT_EQ(message, "");
                 EXPECT_EQ(Get(Path("f.txt")), "\xEF\xBB\xBFnew");
                 break;
@@ -372,7 +374,7 @@ TEST_F(FilesTest, AFailedOverwriteInPlaceRestoresTheOldFile)
     for (const auto& content : contents) {
         int failures = 0;
         for (const FileCall call :
-             {FileCall::Read, FileCall::Write, FileCall::Truncate, FileCall::Fsync, FileCall::Rename}) {
+             {FileCall::Read, FileCall::Write, FileCall::SetLength, FileCall::Flush, FileCall::Rename}) {
             for (int n = 1;; ++n) {
                 SCOPED_TRACE(testing::Message() << content.label << ", call " << static_cast<int>(call) << ", n " << n);
                 for (const auto& name : Listing())
@@ -380,14 +382,14 @@ TEST_F(FilesTest, AFailedOverwriteInPlaceRestoresTheOldFile)
                 Put(Path("a.txt"), old);
                 HardLink(Path("a.txt"), Path("b.txt"));
                 const Identity identity = IdentityOf(Path("a.txt"));
-                detail::InjectFileFault(call, n, EIO);
+                faults_.Inject(call, n, EIO);
                 std::string message;
                 try {
                     WriteWholeFile(U(Path("a.txt")), B(content.preamble), B(content.text));
                 } catch (const EWriteError& e) {
                     message = e.what();
                 }
-                const bool hit = detail::ClearFileFault();
+                const bool hit = faults_.Clear();
                 EXPECT_EQ(IdentityOf(Path("b.txt")), identity);
                 EXPECT_EQ(Listing(), (std::vector<std::string>{"a.txt", "b.txt"}));
                 if (!hit) {
@@ -423,8 +425,8 @@ TEST_F(FilesTest, AFailedRestoreKeepsTheBackupAndNamesIt)
         std::string file; // the file's bytes afterwards
     } cases[] = {
         {"the text's write, then the restore's write", {{FileCall::Write, 3, 100}}, "\xEF\xBB\xBF content"},
-        {"the length, then the restore's length", {{FileCall::Truncate, 1, 2}}, "old content"},
-        {"the flush, then the restore's flush", {{FileCall::Fsync, 2, 2}}, "old content"},
+        {"the length, then the restore's length", {{FileCall::SetLength, 1, 2}}, "old content"},
+        {"the flush, then the restore's flush", {{FileCall::Flush, 2, 2}}, "old content"},
         {"the text's write, then the restore's read",
          {{FileCall::Write, 3, 1}, {FileCall::Read, 3, 1}},
          "\xEF\xBB\xBF content"},
@@ -435,12 +437,12 @@ TEST_F(FilesTest, AFailedRestoreKeepsTheBackupAndNamesIt)
             fs::remove(fs::path(U(Path(name))));
         Put(Path("a.txt"), old);
         HardLink(Path("a.txt"), Path("b.txt"));
-        detail::InjectFileFault(c.faults[0].call, c.faults[0].n, EIO, c.faults[0].count);
+        faults_.Inject(c.faults[0].call, c.faults[0].n, EIO, c.faults[0].count);
         for (std::size_t i = 1; i < c.faults.size(); ++i)
-            detail::AddFileFault(c.faults[i].call, c.faults[i].n, EIO, c.faults[i].count);
+            faults_.Add(c.faults[i].call, c.faults[i].n, EIO, c.faults[i].count);
         const std::string message =
             MessageOf<EWriteError>([&] { WriteWholeFile(U(Path("a.txt")), B("\xEF\xBB\xBF"), B("new")); });
-        EXPECT_TRUE(detail::ClearFileFault());
+        EXPECT_TRUE(faults_.Clear());
         const auto names = Listing();
         ASSERT_EQ(names.size(), 3u);
         const std::string& backup = names[1]; // sorts between a.txt and b.txt
@@ -535,19 +537,19 @@ TEST_F(FilesTest, ABackupIsCalledTheOldContentOnlyOnceItIsWhole)
         LeftoverKind kind;
     } steps[] = {
         {"while the backup is written", FileCall::Write, 1, LeftoverKind::UnfinishedBackup},
-        {"before the backup is flushed", FileCall::Fsync, 1, LeftoverKind::UnfinishedBackup},
+        {"before the backup is flushed", FileCall::Flush, 1, LeftoverKind::UnfinishedBackup},
         {"while the new content is written", FileCall::Write, 2, LeftoverKind::Backup},
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.label);
         std::vector<std::vector<SaveLeftover>> seen;
         int calls = 0;
-        detail::SetFileCallHook([&](FileCall call) {
+        faults_.SetHook([&](FileCall call) {
             if (call == step.at && ++calls == step.nth)
                 seen = {FindSaveLeftovers(U(Path("a.txt"))), FindSaveLeftovers(U(Path("b.txt")))};
         });
         WriteWholeFile(U(Path("a.txt")), {}, B("new"));
-        detail::SetFileCallHook({});
+        faults_.SetHook({});
         ASSERT_EQ(seen.size(), 2u);
         for (const auto& found : seen) {
             ASSERT_EQ(found.size(), 1u);
