@@ -1,6 +1,5 @@
 #include "TextFile.h"
 
-#include <bit>
 #include <utility>
 
 #include "Files.h"
@@ -27,12 +26,18 @@ SpecialBytes CountSpecialBytes(ByteView bytes)
     const __m128i cr = _mm_set1_epi8('\r');
     const __m128i lf = _mm_set1_epi8('\n');
     __m128i zeros = _mm_setzero_si128();
-    for (; bytes.size() - i >= 16; i += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + i));
-        const auto mask =
-            static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf))));
-        found.breaks += static_cast<std::size_t>(std::popcount(mask));
-        zeros = _mm_or_si128(zeros, _mm_cmpeq_epi8(v, _mm_setzero_si128()));
+    // Each byte lane counts its breaks (a match is -1) for up to 255 blocks, then the
+    // lanes are summed: no count per block.
+    while (bytes.size() - i >= 16) {
+        __m128i counts = _mm_setzero_si128();
+        for (int block = 0; block < 255 && bytes.size() - i >= 16; ++block, i += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + i));
+            counts = _mm_sub_epi8(counts, _mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)));
+            zeros = _mm_or_si128(zeros, _mm_cmpeq_epi8(v, _mm_setzero_si128()));
+        }
+        const __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
+        found.breaks += static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
+            static_cast<std::size_t>(_mm_extract_epi16(sums, 4)); // each sum at most 8 * 255
     }
     found.zero = _mm_movemask_epi8(zeros) != 0;
 #endif
