@@ -151,16 +151,33 @@ LineList SplitLines(std::u16string_view text)
     return lines;
 }
 
-void MakeEditorText(std::u16string& text, bool* cutAtNul)
+std::size_t LoneBreaks(std::u16string_view text) noexcept
+{
+    const char16_t* s = text.data();
+    const std::size_t n = text.size();
+    std::size_t lone = 0;
+    for (std::size_t end = FindBreak(s, 0, n); end < n; end = FindBreak(s, end, n)) {
+        if (s[end] == CR && end + 1 < n && s[end + 1] == LF)
+            ++end;
+        else
+            ++lone;
+        ++end;
+    }
+    return lone;
+}
+
+void MakeBreaksCrLf(std::u16string& text, CrLfRules rules, bool* cutAtNul)
 {
     // First pass, forwards: each line moved down to where it goes, its breaks
     // written before or after it as the text so far ends. Nothing is written above what has
     // been read: a break goes in as CR LF where two units are free, else as a lone
     // LF (a unit of a line never is one) that the second pass widens; free room only
     // runs out past the last line, where the breaks still owed are counted instead.
+    // Without dropped units, every line but the last is where it was and keeps room for
+    // its own break.
     char16_t* s = text.data();
     const std::size_t n = text.size();
-    const bool marked = n > 0 && s[0] == u'\uFEFF';
+    const bool marked = rules.dropMark && n > 0 && s[0] == u'\uFEFF';
     std::size_t r = marked ? 1 : 0; // read: the mark is dropped
     std::size_t w = 0;              // written
     std::size_t narrow = 0;         // breaks written as a lone LF
@@ -173,12 +190,12 @@ void MakeEditorText(std::u16string& text, bool* cutAtNul)
         } else if (free == 1) {
             s[w++] = LF;
             ++narrow;
-        } else {
+        } else if (rules.closeLastLine) {
             ++owed;
         }
     };
     while (r < n) {
-        std::size_t end = FindSpecial(s, r, n);
+        std::size_t end = rules.cutAtNul ? FindSpecial(s, r, n) : FindBreak(s, r, n);
         const std::size_t keep = end - r; // the units before a NUL
         if (end < n && s[end] == 0) {
             cut = true;

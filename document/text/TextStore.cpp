@@ -1,5 +1,6 @@
 #include "TextStore.h"
 #include "HugePages.h"
+#include "Lines.h"
 #include "Simd.h"
 
 #include <algorithm>
@@ -16,60 +17,6 @@ constexpr char16_t kLF = u'\n';
 // that runs out, for as many lines as the text so far holds, and this many more.
 constexpr std::size_t kAverageLineGuess = 32;
 constexpr std::size_t kLineRoomMargin = 1024;
-
-// How many CRs and LFs of text are not part of a CR LF.
-std::size_t LoneBreaks(std::u16string_view text)
-{
-    std::size_t lone = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == kCR && i + 1 < text.size() && text[i + 1] == kLF)
-            ++i;
-        else if (text[i] == kCR || text[i] == kLF)
-            ++lone;
-    }
-    return lone;
-}
-
-// Every lone CR and lone LF of text made CR LF, in place: the string grows by one unit
-// for each, and is rewritten from its end so that nothing is overwritten unread.
-void MakeBreaksCrLf(std::u16string& text)
-{
-    const std::size_t lone = LoneBreaks(text);
-    if (lone == 0)
-        return;
-    std::size_t in = text.size();
-    text.resize(text.size() + lone);
-    std::size_t out = text.size();
-    while (in > 0) {
-        const char16_t c = text[--in];
-        if (c == kLF || c == kCR) {
-            if (c == kLF && in > 0 && text[in - 1] == kCR)
-                --in;
-            text[--out] = kLF;
-            text[--out] = kCR;
-        } else {
-            text[--out] = c;
-        }
-    }
-}
-
-// text with its lone lone CRs and LFs made CR LF, copied once into a string of the
-// size it takes.
-std::u16string WithBreaksCrLf(std::u16string_view text, std::size_t lone)
-{
-    std::u16string made = CopiedOntoHugePages({}, text.size() + lone);
-    std::size_t from = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == kCR && i + 1 < text.size() && text[i + 1] == kLF) {
-            ++i;
-        } else if (text[i] == kCR || text[i] == kLF) {
-            made.append(text.substr(from, i - from)).append(u"\r\n");
-            from = i + 1;
-        }
-    }
-    made.append(text.substr(from));
-    return made;
-}
 
 // Appends to starts the start of every line after the first (the position after each
 // LF); false when a CR or an LF stands alone. Every LF must follow a CR, and then as
@@ -181,7 +128,8 @@ TextChange TextStore::Insert(TextPos pos, std::u16string_view text)
     pos = Snap(pos);
     std::u16string made;
     if (const std::size_t lone = LoneBreaks(text)) {
-        made = WithBreaksCrLf(text, lone);
+        made = CopiedOntoHugePages(text, text.size() + lone);
+        MakeBreaksCrLf(made);
         text = made;
     }
     const LineNo line = LineFromPosition(pos);

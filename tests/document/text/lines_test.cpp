@@ -190,7 +190,8 @@ TEST(EditorText, FromDecodedText)
 }
 
 // The in-place build must give what building from the lines gives, for every mix of
-// breaks, NULs and marks, and must not move the text when the room was reserved.
+// breaks, NULs and marks, and must not move the text when the room was reserved; with no
+// rules, only the breaks change, each to CR LF, and the text grows by its lone breaks.
 TEST(MakeEditorText, AgreesWithBuildingFromTheLines)
 {
     std::vector<std::u16string> texts = {
@@ -239,6 +240,16 @@ TEST(MakeEditorText, AgreesWithBuildingFromTheLines)
         ASSERT_EQ(inPlace, expected);
         EXPECT_EQ(cut, expectedCut);
         EXPECT_EQ(inPlace.data(), before) << "moved to a new buffer";
+
+        std::u16string joined;
+        for (const std::u16string_view line : SplitLines(text))
+            joined.append(line).append(u"\r\n");
+        if (!text.empty() && text.back() != u'\r' && text.back() != u'\n')
+            joined.resize(joined.size() - 2);
+        std::u16string plain = text;
+        MakeBreaksCrLf(plain);
+        ASSERT_EQ(plain, joined);
+        EXPECT_EQ(plain.size(), text.size() + LoneBreaks(text));
     }
 }
 
