@@ -28,6 +28,7 @@
 #include <cmath>
 
 using ardelka::LineNo;
+using ardelka::RowIndex;
 using ardelka::RowNo;
 using ardelka::TextPos;
 using ardelka::TMemoUndo;
@@ -205,7 +206,7 @@ void TMemoView::Edit(TextPos from, TextPos to, std::u16string_view text, std::op
         progress->ShowNow();
         readOnly_ = readOnly;
     }
-    SettleRows();
+    Rows(); // the edit recounts its lines at the setting as it is
     const std::u16string removedText = !undo ? std::u16string() : text_.Range(from, to - from);
     if (listener_)
         listener_->TextChanging(from, to);
@@ -266,8 +267,11 @@ void TMemoView::Recount()
     viewport()->update();
 }
 
-void TMemoView::SettleRows()
+const RowIndex& TMemoView::Rows() const
 {
+    // The rows are a cache of what the text and the setting make them: bringing them up
+    // to date is the one change a const member makes here.
+    TMemoView& self = const_cast<TMemoView&>(*this);
     TMemoRowCounter::Setting now = CurrentSetting();
     if (!now.wrap) // the width does not matter to one row a line
         now.width = counter_.Current().width;
@@ -277,17 +281,18 @@ void TMemoView::SettleRows()
         const RowNo top = verticalScrollBar()->value();
         const LineNo line = rows_.LineOfRow(top);
         const RowNo inLine = top - rows_.FirstRow(line);
-        counter_.Finish(*counting_, text_, rows_);
-        counting_.reset();
-        placingTop_ = true;
-        UpdateScrollBars();
+        self.counter_.Finish(*counting_, text_, self.rows_);
+        self.counting_.reset();
+        self.placingTop_ = true;
+        self.UpdateScrollBars();
         verticalScrollBar()->setValue(
             static_cast<int>(rows_.FirstRow(line) + std::clamp<RowNo>(inLine, 0, rows_.RowsOf(line) - 1)));
-        placingTop_ = false;
+        self.placingTop_ = false;
         viewport()->update();
     }
     if (!(counter_.Current() == now))
-        Recount();
+        self.Recount();
+    return rows_;
 }
 
 bool TMemoView::CountInBackground(TextPos top)
@@ -307,7 +312,7 @@ bool TMemoView::CountInBackground(TextPos top)
                 this,
                 [this, number] {
                     if (counting_ && number == countNumber_)
-                        SettleRows();
+                        Rows();
                 },
                 Qt::QueuedConnection);
         });
@@ -338,39 +343,39 @@ const TLaidLine& TMemoView::LayoutOf(LineNo line, RowNo row) const
     return lines_.LayoutOf(line, row, VisibleRows());
 }
 
-RowNo TMemoView::RowOf(TextPos pos) const
+RowNo TMemoView::RowOf(const RowIndex& rows, TextPos pos) const
 {
     pos = text_.Snap(pos);
     const LineNo line = text_.LineFromPosition(pos);
     const std::vector<qsizetype>& starts = lines_.RowStartsOf(line);
     const auto after = std::upper_bound(starts.begin(), starts.end(), pos - text_.LineStart(line));
-    return rows_.FirstRow(line) + (after - starts.begin()) - 1;
+    return rows.FirstRow(line) + (after - starts.begin()) - 1;
 }
 
-TextPos TMemoView::RowStart(RowNo row) const
+TextPos TMemoView::RowStart(const RowIndex& rows, RowNo row) const
 {
-    if (row < 0 || row >= rows_.TotalRows())
+    if (row < 0 || row >= rows.TotalRows())
         return -1;
-    const LineNo line = rows_.LineOfRow(row);
+    const LineNo line = rows.LineOfRow(row);
     const std::vector<qsizetype>& starts = lines_.RowStartsOf(line);
-    const auto inLine = static_cast<std::size_t>(row - rows_.FirstRow(line));
+    const auto inLine = static_cast<std::size_t>(row - rows.FirstRow(line));
     return text_.LineStart(line) + (inLine < starts.size() ? starts[inLine] : 0);
 }
 
 long long TMemoView::LineFromChar(long long index) const
 {
-    const_cast<TMemoView*>(this)->SettleRows();
+    const RowIndex& rows = Rows();
     const TextPos pos = index < 0 ? caret_ : index;
-    return wrap_ ? RowOf(pos) : text_.LineFromPosition(text_.Snap(pos));
+    return wrap_ ? RowOf(rows, pos) : text_.LineFromPosition(text_.Snap(pos));
 }
 
 long long TMemoView::LineIndex(long long line) const
 {
-    const_cast<TMemoView*>(this)->SettleRows();
+    const RowIndex& rows = Rows();
     if (line == -1)
         line = LineFromChar(-1);
     if (wrap_)
-        return RowStart(line);
+        return RowStart(rows, line);
     return line >= 0 && line < text_.LineCount() ? text_.LineStart(line) : -1;
 }
 
@@ -400,7 +405,7 @@ void TMemoView::SetScrollBars(TScrollStyle value)
     const bool horizontal = value == TScrollStyle::ssHorizontal || value == TScrollStyle::ssBoth;
     setVerticalScrollBarPolicy(vertical ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
     setHorizontalScrollBarPolicy(horizontal ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
-    SettleRows();
+    Rows();
     if (changed)
         Rebuilt();
     else
@@ -421,7 +426,7 @@ void TMemoView::SetFont(const TFont& value)
     QPalette colours = palette();
     colours.setColor(QPalette::Text, value.Color);
     setPalette(colours);
-    SettleRows();
+    Rows();
     EnsureCaretVisible();
 }
 
@@ -429,19 +434,20 @@ void TMemoView::changeEvent(QEvent* event)
 {
     QAbstractScrollArea::changeEvent(event);
     if (event->type() == QEvent::FontChange)
-        SettleRows();
+        Rows();
 }
 
 void TMemoView::resizeEvent(QResizeEvent* event)
 {
     QAbstractScrollArea::resizeEvent(event);
-    // What the top row showed stays at the top, at whatever width.
-    const TextPos top = std::max<TextPos>(0, RowStart(verticalScrollBar()->value()));
+    // What the top row showed stays at the top, at whatever width: its rows as they
+    // were, and after, as a count in the background leaves them.
+    const TextPos top = std::max<TextPos>(0, RowStart(rows_, verticalScrollBar()->value()));
     if (!CountInBackground(top))
-        SettleRows();
+        Rows();
     placingTop_ = true;
     UpdateScrollBars();
-    verticalScrollBar()->setValue(static_cast<int>(RowOf(top)));
+    verticalScrollBar()->setValue(static_cast<int>(RowOf(rows_, top)));
     placingTop_ = false;
 }
 
@@ -466,8 +472,7 @@ void TMemoView::UpdateScrollBars()
 
 void TMemoView::EnsureCaretVisible()
 {
-    SettleRows();
-    const RowNo row = RowOf(caret_);
+    const RowNo row = RowOf(Rows(), caret_);
     const int top = verticalScrollBar()->value();
     const int visible = VisibleRows();
     if (row < top)
@@ -490,7 +495,7 @@ void TMemoView::EnsureCaretVisible()
 void TMemoView::scrollContentsBy(int, int)
 {
     if (counting_ && !placingTop_)
-        SettleRows(); // scrolled away from the rows counted already
+        Rows(); // scrolled away from the rows counted already
     viewport()->update();
 }
 
@@ -643,12 +648,12 @@ bool TMemoView::focusNextPrevChild(bool) { return false; }
 
 std::string TMemoView::Check() const
 {
-    const_cast<TMemoView*>(this)->SettleRows();
+    const RowIndex& rows = Rows();
     if (std::string broken = text_.Check(); !broken.empty())
         return "text: " + broken;
-    if (std::string broken = counter_.Check(text_, rows_); !broken.empty())
+    if (std::string broken = counter_.Check(text_, rows); !broken.empty())
         return "rows: " + broken;
-    if (std::string broken = lines_.Check(rows_); !broken.empty())
+    if (std::string broken = lines_.Check(rows); !broken.empty())
         return "layouts: " + broken;
     if (std::string broken = undo_.Check(); !broken.empty())
         return "undo: " + broken;

@@ -247,9 +247,12 @@ private:
     // What a switch of wrap or scroll bars leaves (see SetWordWrap).
     void Rebuilt();
     TMemoRowCounter::Setting CurrentSetting() const;
-    // Makes the rows exact for the setting as it is now: a count in the background is
+    // The rows, made exact for the setting as it is now: a count in the background is
     // waited for, and every line counted again when the width, font or wrap changed.
-    void SettleRows();
+    // Whatever needs a row number takes them from here; only the painting and a resize,
+    // which keep a count in the background running, read rows_ as they are. Settling
+    // may scroll, to keep the top row in view.
+    const ardelka::RowIndex& Rows() const;
     void Recount();
     // After a new width of a big wrapped text: the lines in view counted now, the rest on
     // other threads while the window goes on (see counting_). False when it does not pay
@@ -262,10 +265,11 @@ private:
     ardelka::RowNo RowInLongLine(ardelka::TextPos pos) const;
     std::u16string LineText(ardelka::LineNo line) const;
     // Displayed rows below (where a line's rows start: lines_.RowStartsOf): with wrap off
-    // a line shows more than one only where it holds a line separator.
-    ardelka::RowNo RowOf(ardelka::TextPos pos) const;
+    // a line shows more than one only where it holds a line separator. rows is Rows(),
+    // or rows_ where a count in the background must go on.
+    ardelka::RowNo RowOf(const ardelka::RowIndex& rows, ardelka::TextPos pos) const;
     // Where a row starts; -1 for a row that does not exist.
-    ardelka::TextPos RowStart(ardelka::RowNo row) const;
+    ardelka::TextPos RowStart(const ardelka::RowIndex& rows, ardelka::RowNo row) const;
     int RowHeight() const;
 
     // Calls f(line, laid, origin) for the lines in view from the top, origin being where
@@ -332,7 +336,7 @@ private:
     // from the top of the view down to its bottom have their rows at that width and the
     // others those of the width before: enough to paint, while whatever needs a row
     // number (the caret, the mouse, an edit, the status) first waits for the count by
-    // SettleRows. The text never changes while it runs.
+    // Rows(). The text never changes while it runs.
     std::unique_ptr<TMemoRowCounter::Background> counting_;
     unsigned countNumber_ = 0; // which count a finished thread speaks of
     bool placingTop_ = false;  // the view itself moves the scroll bar: no need to settle

@@ -68,9 +68,10 @@ TextPos TMemoView::PreviousPosition(TextPos pos, bool words) const
 
 TextPos TMemoView::PositionInRow(RowNo row, qreal x) const
 {
-    row = std::clamp<RowNo>(row, 0, rows_.TotalRows() - 1);
-    const LineNo line = rows_.LineOfRow(row);
-    const RowNo inLine = std::max<RowNo>(0, row - rows_.FirstRow(line));
+    const ardelka::RowIndex& rows = Rows();
+    row = std::clamp<RowNo>(row, 0, rows.TotalRows() - 1);
+    const LineNo line = rows.LineOfRow(row);
+    const RowNo inLine = std::max<RowNo>(0, row - rows.FirstRow(line));
     if (lines_.IsChunked(line))
         return text_.LineStart(line) + lines_.PositionInChunkedRow(line, inLine, x);
     const TLaidLine& laid = LayoutOf(line, inLine);
@@ -101,10 +102,11 @@ void TMemoView::MoveCaret(TextPos pos, bool extend)
 
 void TMemoView::MoveRows(RowNo by, bool extend)
 {
-    const RowNo row = RowOf(caret_);
+    const ardelka::RowIndex& rows = Rows();
+    const RowNo row = RowOf(rows, caret_);
     // Selecting past the first or the last row goes on to the start or the end, and
     // the column is taken from there.
-    if (extend && (row + by < 0 || row + by >= rows_.TotalRows())) {
+    if (extend && (row + by < 0 || row + by >= rows.TotalRows())) {
         MoveCaret(row + by < 0 ? 0 : text_.Length(), true);
         wantedX_ = -1;
         return;
@@ -112,7 +114,7 @@ void TMemoView::MoveRows(RowNo by, bool extend)
     if (wantedX_ < 0)
         wantedX_ = CaretX();
     const qreal x = wantedX_;
-    const RowNo target = std::clamp<RowNo>(row + by, 0, rows_.TotalRows() - 1);
+    const RowNo target = std::clamp<RowNo>(row + by, 0, rows.TotalRows() - 1);
     if (target != row)
         MoveCaret(PositionInRow(target, x), extend);
     wantedX_ = x;
@@ -120,7 +122,7 @@ void TMemoView::MoveRows(RowNo by, bool extend)
 
 void TMemoView::keyPressEvent(QKeyEvent* event)
 {
-    SettleRows();
+    const ardelka::RowIndex& rows = Rows();
     const int key = event->key();
     if (key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt || key == Qt::Key_AltGr ||
         key == Qt::Key_Meta) {
@@ -191,19 +193,19 @@ void TMemoView::keyPressEvent(QKeyEvent* event)
             MoveCaret(key == Qt::Key_Home ? 0 : text_.Length(), shift);
             return;
         }
-        const RowNo row = RowOf(caret_);
+        const RowNo row = RowOf(rows, caret_);
         if (key == Qt::Key_Home) {
-            MoveCaret(RowStart(row), shift);
+            MoveCaret(RowStart(rows, row), shift);
             return;
         }
-        const TextPos next = RowStart(row + 1);
+        const TextPos next = RowStart(rows, row + 1);
         const LineNo line = text_.LineFromPosition(caret_);
         if (next < 0 || next > text_.LineEnd(line)) {
             MoveCaret(text_.LineEnd(line), shift);
             return;
         }
         // A wrapped row ends before the blank it was broken at, as Qt's own editor has it.
-        const TextPos end = next - 1 >= RowStart(row) && QChar(text_.CharAt(next - 1)).isSpace() ? next - 1 : next;
+        const TextPos end = next - 1 >= RowStart(rows, row) && QChar(text_.CharAt(next - 1)).isSpace() ? next - 1 : next;
         MoveCaret(end, shift);
         return;
     }

@@ -45,7 +45,7 @@ bool IsWordSeparator(QChar c)
 
 TextPos TMemoView::PositionAt(QPoint point) const
 {
-    const_cast<TMemoView*>(this)->SettleRows(); // rows above and below the view may be asked
+    const ardelka::RowIndex& rows = Rows(); // rows above and below the view may be asked
     TextPos found = -1;
     TextPos lastSeen = 0;
     RowNo foundRow = 0;
@@ -63,7 +63,7 @@ TextPos TMemoView::PositionAt(QPoint point) const
             if (lastRow < 0)
                 firstTop = top;
             const TextPos pos = PositionInLaidLine(line, laid, row, point.x() - origin.x());
-            const RowNo number = rows_.FirstRow(line) + laid.firstRow + i;
+            const RowNo number = rows.FirstRow(line) + laid.firstRow + i;
             if (y < row.y() + row.height()) {
                 found = pos;
                 foundRow = number;
@@ -83,9 +83,9 @@ TextPos TMemoView::PositionAt(QPoint point) const
         const auto above = static_cast<RowNo>(std::ceil((firstTop - point.y()) / height));
         return PositionInRow(std::max<RowNo>(0, foundRow - above), x);
     }
-    if (found < 0 && lastRow >= 0 && point.y() >= lastBottom && lastRow + 1 < rows_.TotalRows()) {
+    if (found < 0 && lastRow >= 0 && point.y() >= lastBottom && lastRow + 1 < rows.TotalRows()) {
         const auto below = static_cast<RowNo>((point.y() - lastBottom) / height);
-        return PositionInRow(std::min<RowNo>(rows_.TotalRows() - 1, lastRow + 1 + below), x);
+        return PositionInRow(std::min<RowNo>(rows.TotalRows() - 1, lastRow + 1 + below), x);
     }
     return found >= 0 ? found : lastSeen;
 }
@@ -96,7 +96,7 @@ void TMemoView::mousePressEvent(QMouseEvent* event)
         QAbstractScrollArea::mousePressEvent(event);
         return;
     }
-    SettleRows();
+    Rows();
     wantedX_ = -1;
     mouse_.selecting = true;
     mouse_.mightDrag = false;
@@ -138,7 +138,7 @@ void TMemoView::mouseDoubleClickEvent(QMouseEvent* event)
         QAbstractScrollArea::mouseDoubleClickEvent(event);
         return;
     }
-    SettleRows();
+    Rows();
     wantedX_ = -1;
     mouse_.mightDrag = false;
     CommitPreedit();
@@ -212,7 +212,8 @@ void TMemoView::ExtendByWords(TextPos pos, int mouseX)
             return;
     }
     const auto [start, end] = WordAt(pos);
-    if (start == end || RowOf(start) != RowOf(end))
+    const ardelka::RowIndex& rows = Rows();
+    if (start == end || RowOf(rows, start) != RowOf(rows, end))
         return;
     const qreal x = mouseX - kMargin + horizontalScrollBar()->value();
     const qreal startX = XInRow(start);
@@ -423,7 +424,7 @@ void TMemoView::dropEvent(QDropEvent* event)
     viewport()->update();
     if (!CarriesText(event->mimeData()))
         return;
-    SettleRows();
+    Rows();
     const bool moved = event->dropAction() == Qt::MoveAction && event->source() == viewport();
     DropText(PositionAt(event->position().toPoint()), event->mimeData()->text(), moved);
     event->acceptProposedAction();
