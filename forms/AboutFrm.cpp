@@ -4,14 +4,7 @@
 #include <QDesktopServices>
 #include <QUrl>
 
-#ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-// shellapi.h needs the declarations of windows.h.
-#include <shellapi.h>
-#endif
+#include "System.h"
 
 namespace {
 
@@ -131,38 +124,15 @@ TmyAboutBox::TmyAboutBox(QWidget* parent) : TDialogForm(parent)
 
 TmyAboutBox::~TmyAboutBox() = default;
 
-#ifdef _WIN32
-
-QString TmyAboutBox::GetWinDir()
-{
-    wchar_t buffer[MAX_PATH] = {};
-    const UINT length = GetWindowsDirectoryW(buffer, MAX_PATH);
-    QString folder =
-        length > 0 && length < MAX_PATH ? QString::fromWCharArray(buffer, static_cast<qsizetype>(length)) : QString();
-    if (!folder.endsWith(u'\\'))
-        folder += u'\\';
-    return folder;
-}
-
 void TmyAboutBox::InfoButtonClick()
 {
-    const QString tool = MsInfoPath(GetWinDir());
+    // Only Windows has the tool, and a Windows folder to find it by.
+    const QString tool = MsInfoPath(sys::WindowsFolder());
     if (tool.isEmpty())
         return;
-    QWidget* owner = QApplication::activeWindow();
-    // The result is not used: a missing tool is not reported.
-    ShellExecuteW(owner ? reinterpret_cast<HWND>(owner->winId()) : nullptr, nullptr,
-                  reinterpret_cast<LPCWSTR>(tool.utf16()), nullptr, nullptr, SW_SHOW);
+    // A missing tool is not reported.
+    sys::ShellOpen(QApplication::activeWindow(), tool);
 }
-
-#else
-
-void TmyAboutBox::InfoButtonClick()
-{
-    // The System Information tool exists on Windows only.
-}
-
-#endif
 
 void TmyAboutBox::wwwButtonClick()
 {

@@ -37,9 +37,4 @@ public:
     void InfoButtonClick();
     // Opens the URL label's address in the default browser.
     void wwwButtonClick();
-
-#ifdef _WIN32
-    // The Windows folder, ending in a backslash.
-    static QString GetWinDir();
-#endif
 };

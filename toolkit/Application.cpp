@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include "QtText.h"
+#include "System.h"
 #include "Texts.h"
 #include "Unicode.h"
 
@@ -20,11 +21,7 @@ namespace {
 // are the system's own.)
 void KeepNoSettings()
 {
-#ifdef _WIN32
-    const QString nowhere = QStringLiteral("NUL"); // the null device, in every folder
-#else
-    const QString nowhere = QStringLiteral("/dev/null");
-#endif
+    const QString nowhere = sys::NullDevice();
     for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat}) {
         for (const QSettings::Scope scope : {QSettings::UserScope, QSettings::SystemScope})
             QSettings::setPath(format, scope, nowhere);
