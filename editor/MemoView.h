@@ -320,6 +320,13 @@ private:
                                         qreal x) const;
     qreal CaretX() const;
     void MoveRows(ardelka::RowNo by, bool extend);
+    // Left and Right (right: the Right key): a character or, with words, a word on in the
+    // text's order, extending the selection or collapsing it.
+    void StepCaret(bool right, bool extend, bool words);
+    // Where Home and End put the caret: the start of pos's row, and its end, which in a
+    // wrapped row lies before the blank the row was broken at.
+    ardelka::TextPos RowHome(ardelka::TextPos pos) const;
+    ardelka::TextPos RowEnd(ardelka::TextPos pos) const;
     // The layout laid drawn with the composed text inserted at the caret, which lies in
     // it at inLayout; the formats the input method gave it applied.
     std::unique_ptr<QTextLayout> ComposedLayout(const TLaidLine& laid, int inLayout) const;

@@ -23,6 +23,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 using ardelka::LineNo;
 using ardelka::RowNo;
@@ -46,83 +47,81 @@ bool IsTyped(const QString& text)
     return true;
 }
 
+// What a key does in the editor.
+enum class KeyCommand {
+    None, // typed, or passed on
+    SelectAll,
+    Copy,
+    Cut,
+    Undo,
+    Redo,
+    Paste,
+    KeepFocus, // not typed; the focus stays here
+    Left,
+    Right,
+    Up,
+    Down,
+    PageUp,
+    PageDown,
+    Home,
+    End,
+    Backspace,
+    Delete,
+    NewLine,
+};
+
+// The platform's own keys for the commands, asked first: Shift+Delete cuts and Alt+Backspace
+// undoes where the platform has them so.
+constexpr std::pair<QKeySequence::StandardKey, KeyCommand> kStandardKeys[] = {
+    {QKeySequence::SelectAll, KeyCommand::SelectAll},
+    {QKeySequence::Copy, KeyCommand::Copy},
+    {QKeySequence::Cut, KeyCommand::Cut},
+    {QKeySequence::Undo, KeyCommand::Undo},
+    {QKeySequence::Redo, KeyCommand::Redo},
+    {QKeySequence::Paste, KeyCommand::Paste},
+};
+
+// Then the keys themselves, with whatever modifiers: the command reads Shift and Ctrl.
+constexpr std::pair<Qt::Key, KeyCommand> kKeys[] = {
+    {Qt::Key_Tab, KeyCommand::KeepFocus},
+    {Qt::Key_Backtab, KeyCommand::KeepFocus},
+    {Qt::Key_Left, KeyCommand::Left},
+    {Qt::Key_Right, KeyCommand::Right},
+    {Qt::Key_Up, KeyCommand::Up},
+    {Qt::Key_Down, KeyCommand::Down},
+    {Qt::Key_PageUp, KeyCommand::PageUp},
+    {Qt::Key_PageDown, KeyCommand::PageDown},
+    {Qt::Key_Home, KeyCommand::Home},
+    {Qt::Key_End, KeyCommand::End},
+    {Qt::Key_Backspace, KeyCommand::Backspace},
+    {Qt::Key_Delete, KeyCommand::Delete},
+    {Qt::Key_Return, KeyCommand::NewLine},
+    {Qt::Key_Enter, KeyCommand::NewLine},
+};
+
+KeyCommand CommandOf(const QKeyEvent* event)
+{
+    for (const auto& [standard, command] : kStandardKeys) {
+        if (event->matches(standard))
+            return command;
+    }
+    // Ctrl+Y redoes on every platform, as on Windows, beside the platform's own keys.
+    if (event->keyCombination() == (Qt::ControlModifier | Qt::Key_Y))
+        return KeyCommand::Redo;
+    for (const auto& [key, command] : kKeys) {
+        if (event->key() == key)
+            return command;
+    }
+    return KeyCommand::None;
+}
+
 } // namespace
 
 // --- keys -----------------------------------------------------------------------
 
-TextPos TMemoView::NextPosition(TextPos pos, bool words) const
-{
-    const LineNo line = text_.LineFromPosition(pos);
-    if (pos >= text_.LineEnd(line))
-        return line + 1 < text_.LineCount() ? text_.LineStart(line + 1) : pos;
-    return lines_.Step(pos, true, words);
-}
-
-TextPos TMemoView::PreviousPosition(TextPos pos, bool words) const
-{
-    const LineNo line = text_.LineFromPosition(pos);
-    if (pos <= text_.LineStart(line))
-        return line > 0 ? text_.LineEnd(line - 1) : pos;
-    return lines_.Step(pos, false, words);
-}
-
-TextPos TMemoView::PositionInRow(RowNo row, qreal x) const
-{
-    const ardelka::RowIndex& rows = Rows();
-    row = std::clamp<RowNo>(row, 0, rows.TotalRows() - 1);
-    const LineNo line = rows.LineOfRow(row);
-    const RowNo inLine = std::max<RowNo>(0, row - rows.FirstRow(line));
-    if (lines_.IsChunked(line))
-        return text_.LineStart(line) + lines_.PositionInChunkedRow(line, inLine, x);
-    const TLaidLine& laid = LayoutOf(line, inLine);
-    const QTextLayout& layout = *laid.layout;
-    const int at = static_cast<int>(std::clamp<RowNo>(inLine - laid.firstRow, 0, layout.lineCount() - 1));
-    return text_.LineStart(line) + laid.offset + layout.lineAt(at).xToCursor(x);
-}
-
-TextPos TMemoView::PositionInLaidLine(LineNo line, const TLaidLine& laid, const QTextLine& row, qreal x) const
-{
-    // A chunk of a long line without wrap: x is looked up across the whole row.
-    if (lines_.IsChunked(line))
-        return text_.LineStart(line) + lines_.PositionInChunkedRow(line, laid.firstRow, laid.x + x);
-    return text_.LineStart(line) + laid.offset + row.xToCursor(x);
-}
-
-void TMemoView::MoveCaret(TextPos pos, bool extend)
-{
-    caret_ = text_.Snap(pos);
-    if (!extend)
-        anchor_ = caret_;
-    if (listener_)
-        listener_->SelectionMoved();
-    OfferSelectionSoon();
-    EnsureCaretVisible();
-    RestartBlink();
-}
-
-void TMemoView::MoveRows(RowNo by, bool extend)
-{
-    const ardelka::RowIndex& rows = Rows();
-    const RowNo row = RowOf(rows, caret_);
-    // Selecting past the first or the last row goes on to the start or the end, and
-    // the column is taken from there.
-    if (extend && (row + by < 0 || row + by >= rows.TotalRows())) {
-        MoveCaret(row + by < 0 ? 0 : text_.Length(), true);
-        wantedX_ = -1;
-        return;
-    }
-    if (wantedX_ < 0)
-        wantedX_ = CaretX();
-    const qreal x = wantedX_;
-    const RowNo target = std::clamp<RowNo>(row + by, 0, rows.TotalRows() - 1);
-    if (target != row)
-        MoveCaret(PositionInRow(target, x), extend);
-    wantedX_ = x;
-}
-
 void TMemoView::keyPressEvent(QKeyEvent* event)
 {
-    const ardelka::RowIndex& rows = Rows();
+    Rows(); // settled before a key reads a row or scrolls
     const int key = event->key();
     if (key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt || key == Qt::Key_AltGr ||
         key == Qt::Key_Meta) {
@@ -131,85 +130,37 @@ void TMemoView::keyPressEvent(QKeyEvent* event)
     }
     const bool shift = event->modifiers() & Qt::ShiftModifier;
     const bool control = event->modifiers() & Qt::ControlModifier;
+    const KeyCommand command = CommandOf(event);
+    if (command != KeyCommand::Up && command != KeyCommand::Down && command != KeyCommand::PageUp &&
+        command != KeyCommand::PageDown)
+        wantedX_ = -1;
     const bool selected = anchor_ != caret_;
     const TextPos selFrom = SelStart();
     const TextPos selTo = SelStart() + SelLength();
-    const bool vertical = key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_PageUp || key == Qt::Key_PageDown;
-    if (!vertical)
-        wantedX_ = -1;
-
-    if (event == QKeySequence::SelectAll) {
-        SelectAll();
-        return;
-    }
-    if (event == QKeySequence::Copy) {
-        CopyToClipboard();
-        return;
-    }
-    if (event == QKeySequence::Cut) {
-        CutToClipboard();
-        return;
-    }
-    if (event == QKeySequence::Undo) {
-        Undo();
-        return;
-    }
-    // Ctrl+Y redoes on every platform, as on Windows, beside the platform's own keys.
-    if (event == QKeySequence::Redo || event->keyCombination() == (Qt::ControlModifier | Qt::Key_Y)) {
-        Redo();
-        return;
-    }
-    if (event == QKeySequence::Paste) {
-        PasteFromClipboard();
-        return;
-    }
-    switch (key) {
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab: return; // not typed; the focus stays here
-    case Qt::Key_Left:
-    case Qt::Key_Right: {
-        // As in Qt's own editor, the arrows follow the text's order: in a line whose
-        // first strong character is right-to-left, Right goes back.
-        const bool forward = (key == Qt::Key_Right) != lines_.IsRightToLeft(text_.LineFromPosition(caret_));
-        if (selected && !shift && !control) // a selection collapses; a word step goes from the caret
-            MoveCaret(forward ? selTo : selFrom, false);
-        else
-            MoveCaret(forward ? NextPosition(caret_, control) : PreviousPosition(caret_, control), shift);
-        return;
-    }
-    case Qt::Key_Up: MoveRows(-1, shift); return;
-    case Qt::Key_Down: MoveRows(1, shift); return;
-    case Qt::Key_PageUp:
-    case Qt::Key_PageDown: {
+    // Shift extends the selection; Ctrl goes by words, and Home and End to the text's ends.
+    switch (command) {
+    case KeyCommand::SelectAll: SelectAll(); return;
+    case KeyCommand::Copy: CopyToClipboard(); return;
+    case KeyCommand::Cut: CutToClipboard(); return;
+    case KeyCommand::Undo: Undo(); return;
+    case KeyCommand::Redo: Redo(); return;
+    case KeyCommand::Paste: PasteFromClipboard(); return;
+    case KeyCommand::KeepFocus: return;
+    case KeyCommand::Left:
+    case KeyCommand::Right: StepCaret(command == KeyCommand::Right, shift, control); return;
+    case KeyCommand::Up: MoveRows(-1, shift); return;
+    case KeyCommand::Down: MoveRows(1, shift); return;
+    case KeyCommand::PageUp:
+    case KeyCommand::PageDown: {
         const int page = VisibleRows();
-        const int sign = key == Qt::Key_PageUp ? -1 : 1;
+        const int sign = command == KeyCommand::PageUp ? -1 : 1;
         verticalScrollBar()->setValue(verticalScrollBar()->value() + sign * page);
         MoveRows(sign * page, shift);
         return;
     }
-    case Qt::Key_Home:
-    case Qt::Key_End: {
-        if (control) {
-            MoveCaret(key == Qt::Key_Home ? 0 : text_.Length(), shift);
-            return;
-        }
-        const RowNo row = RowOf(rows, caret_);
-        if (key == Qt::Key_Home) {
-            MoveCaret(RowStart(rows, row), shift);
-            return;
-        }
-        const TextPos next = RowStart(rows, row + 1);
-        const LineNo line = text_.LineFromPosition(caret_);
-        if (next < 0 || next > text_.LineEnd(line)) {
-            MoveCaret(text_.LineEnd(line), shift);
-            return;
-        }
-        // A wrapped row ends before the blank it was broken at, as Qt's own editor has it.
-        const TextPos end = next - 1 >= RowStart(rows, row) && QChar(text_.CharAt(next - 1)).isSpace() ? next - 1 : next;
-        MoveCaret(end, shift);
-        return;
-    }
-    case Qt::Key_Backspace: {
+    case KeyCommand::Home: MoveCaret(control ? 0 : RowHome(caret_), shift); return;
+    case KeyCommand::End: MoveCaret(control ? text_.Length() : RowEnd(caret_), shift); return;
+    case KeyCommand::Backspace: {
         if (selected) {
             Edit(selFrom, selTo, {});
             return;
@@ -222,16 +173,15 @@ void TMemoView::keyPressEvent(QKeyEvent* event)
                  control ? TMemoUndo::Kind::Whole : TMemoUndo::Kind::Removal); // a break's LF snaps back to its CR
         return;
     }
-    case Qt::Key_Delete:
+    case KeyCommand::Delete:
         if (selected)
             Edit(selFrom, selTo, {});
         else
             Edit(caret_, NextPosition(caret_, control), {},
                  control ? TMemoUndo::Kind::Whole : TMemoUndo::Kind::Removal);
         return;
-    case Qt::Key_Return:
-    case Qt::Key_Enter: Edit(selFrom, selTo, u"\r\n"); return;
-    default: break;
+    case KeyCommand::NewLine: Edit(selFrom, selTo, u"\r\n"); return;
+    case KeyCommand::None: break;
     }
     // A key with Ctrl or with Alt that no command took types nothing, so that a mistyped
     // command or menu letter leaves the text alone. Ctrl and Alt together are AltGr on
