@@ -332,26 +332,245 @@ void TRowPredictor::Measure(const QFont& font, bool designMetrics)
     enabled_ = true;
 }
 
+// The rows of one line as they fill, a word or a chunk's part at a time: what the steps
+// share, and the steps, each false where only a real layout can tell. The steps are
+// inline, so that Scan holds them whole and the state stays in registers.
+struct TRowPredictor::Fill {
+    Fill(const TRowPredictor& owner, QStringView line, std::int64_t rowWidth, std::vector<qsizetype>* rowStarts)
+        : predictor(owner), begin(line.utf16()), end(line.utf16() + line.size()), starts(rowStarts), width(rowWidth),
+          blankWidth(owner.blank_)
+    {
+    }
+
+    // Without ink past the advances the sums are the layout's own, and a row exactly as
+    // wide as the width still holds its content (as rows of ideographs often are).
+    std::int64_t Limit(std::int64_t ink) const { return ink > 0 ? fits : width; }
+    // Puts a word or a chunk's part on the rows, after blanks (none between the parts of
+    // a chunk). A chunk's part comes with its own overhang, which the layout counts
+    // whenever it may reach the edge; a counted word's is counted only where the font's
+    // bound says it may.
+    bool Place(std::int64_t blanks, std::int64_t word, std::int64_t overhang, bool ownOverhang, qsizetype at);
+    // Takes the context, the font of the blanks and the direction a chunk leaves.
+    bool Enter(const Chunk& chunk);
+    // Puts a long run without blanks, or one of Chinese, Japanese or Thai, which break
+    // between almost any two characters or words, on the rows: its clusters are kept,
+    // not the run. A run that fits whole needs no places to break (the dictionary of
+    // Thai is not asked); one that does not is cut where the layout may break it.
+    bool PlaceRun(std::int64_t blanks, const char16_t* from, const char16_t* to);
+    // Puts the parts of a chunk on the rows.
+    bool PlaceChunk(std::int64_t blanks, const char16_t* from, const char16_t* to);
+    // The last row is measured with the ink of its last character; wider than the row,
+    // it would be broken inside a word.
+    bool LastRowFits(bool endsInBlanks) const { return endsInBlanks || row + lastOverhang <= Limit(lastOverhang); }
+
+    const TRowPredictor& predictor;
+    const char16_t* const begin; // the line
+    const char16_t* const end;
+    std::vector<qsizetype>* const starts; // where each row starts, when asked
+    const std::int64_t width;
+    const std::int64_t fits = width - kSlack;      // content up to here certainly stays on the row
+    const std::int64_t overflows = width + kSlack; // and beyond here certainly does not
+
+    int rows = 1;
+    std::int64_t row = -1; // width of the current row without its hanging blanks; -1 before the first word
+    std::int64_t lastOverhang = 0;
+    Context context;
+    // What comes before any script belongs to the run of the first script after it, and
+    // is drawn in that script's font (blanks too) as if it came straight after it. Found
+    // once the line is not known to be one row.
+    Context opening;
+    // A blank takes the font of the glyph before it: the plain one after a counted word.
+    std::int64_t blankWidth;
+    // Both directions in one line are left to the layout: its runs of each direction
+    // are laid out apart, in ways the parts measured alone do not show.
+    bool left = false;
+    bool right = false;
+};
+
+inline bool TRowPredictor::Fill::Place(std::int64_t blanks, std::int64_t word, std::int64_t overhang, bool ownOverhang,
+                                qsizetype at)
+{
+    if (row < 0) {
+        // The first word always stays on the first row, with the blanks before it;
+        // too wide, it would be broken inside.
+        row = blanks + word;
+        lastOverhang = overhang;
+        return row <= fits;
+    }
+    const std::int64_t extended = row + blanks + word;
+    const std::int64_t ink = ownOverhang ? overhang : std::min(overhang, predictor.fontOverhang_);
+    if (extended + ink <= Limit(ink)) {
+        row = extended;
+    } else if (extended > (ink > 0 ? overflows : width) && word <= fits) {
+        // Without blanks between, the row ends in the last glyph before the break,
+        // measured with its ink; wider than the row, it would be broken inside a word.
+        if (blanks == 0 && row + lastOverhang > Limit(lastOverhang))
+            return false;
+        ++rows; // the blanks hang at the end of the row before
+        row = word;
+        if (starts)
+            starts->push_back(at);
+    } else {
+        return false;
+    }
+    lastOverhang = overhang;
+    return true;
+}
+
+inline bool TRowPredictor::Fill::Enter(const Chunk& chunk)
+{
+    if (chunk.after.script != QChar::Script_Common)
+        context = chunk.after;
+    blankWidth = chunk.blankAfter;
+    left = left || chunk.left;
+    right = right || chunk.right;
+    return !(left && right);
+}
+
+inline bool TRowPredictor::Fill::PlaceRun(std::int64_t blanks, const char16_t* from, const char16_t* to)
+{
+    std::vector<Cluster>& clusters = predictor.clusters_;
+    const std::array<Breaking, 0x10000>& breaking = BreakingTable();
+    clusters.clear();
+    std::int64_t advance = 0;
+    // The layout looks at the ink of the glyph before each place it may break at:
+    // looked at after every cluster, the run fits whole where each is inside the row.
+    std::int64_t reach = 0;
+    std::int64_t ink = 0; // the most of any cluster
+    bool adjacent = false; // a character of a script came before in the run
+    bool ideographic = true; // every cluster one unit whose breaking is known
+    for (const char16_t* q = from; q != to;) {
+        const char16_t* const next =
+            !QChar::isSurrogate(*q) && (q + 1 == to || !MayJoin(q[1])) ? q + 1 : ClusterEnd(q, to);
+        ideographic = ideographic && next == q + 1 && breaking[*q] != Breaking::kOther;
+        Context here = context;
+        here.adjacent = adjacent;
+        const bool lineStart = q == begin;
+        const Short* const found = next ? predictor.FindShort(QStringView(q, next), lineStart, here, false) : nullptr;
+        const Chunk* const chunk =
+            found ? found->chunk : next ? predictor.FindChunk(QStringView(q, next), lineStart, here, opening) : nullptr;
+        if (!chunk || !ShapedByCluster(chunk->after.script) || !Enter(*chunk))
+            return false;
+        // No blank inside a run: digits and punctuation go on in the script before them.
+        adjacent = adjacent || chunk->after.script != QChar::Script_Common;
+        std::int64_t own = 0;
+        std::int64_t overhang = 0;
+        if (found) {
+            own = found->advance;
+            overhang = found->overhang;
+        } else {
+            for (const Part& part : chunk->parts)
+                own += part.advance;
+            overhang = chunk->parts.back().overhang;
+        }
+        // Thai is kerned between its clusters: the pair as it is drawn gives the
+        // cluster before its share, as the layout adds it to that one's last glyph.
+        if (!clusters.empty() && IsThai(*q) && IsThai(*clusters.back().start)) {
+            Cluster& before = clusters.back();
+            const QStringView units(before.start, next);
+            const bool pairStart = before.start == begin;
+            std::int64_t both = 0;
+            if (const Short* const kept = predictor.FindShort(units, pairStart, {}, true)) {
+                if (!kept->chunk)
+                    return false;
+                both = kept->advance;
+            } else {
+                const Chunk* const pair = predictor.FindChunk(units, pairStart, {}, {});
+                if (!pair)
+                    return false;
+                for (const Part& part : pair->parts)
+                    both += part.advance;
+            }
+            const std::int64_t kerning = both - before.advance - own;
+            before.advance += kerning;
+            advance += kerning;
+            reach = std::max(reach, advance + before.overhang);
+        }
+        advance += own;
+        reach = std::max(reach, advance + overhang);
+        ink = std::max(ink, overhang);
+        clusters.push_back({q, next, own, overhang});
+        q = next;
+    }
+    if (reach <= Limit(ink) - std::max<std::int64_t>(row, 0) - blanks) {
+        row = std::max<std::int64_t>(row, 0) + blanks + advance;
+        lastOverhang = clusters.back().overhang;
+        return true;
+    }
+    if (ideographic) {
+        // Only each pair decides where such a run may break: cut without asking.
+        std::int64_t part = 0;
+        qsizetype start = 0;
+        for (std::size_t i = 0; i < clusters.size(); ++i) {
+            part += clusters[i].advance;
+            if (i + 1 < clusters.size() && (breaking[*clusters[i + 1].start] == Breaking::kClosing ||
+                                             breaking[*clusters[i].start] == Breaking::kOpening))
+                continue;
+            if (!Place(blanks, part, clusters[i].overhang, true, (from - begin) + start))
+                return false;
+            blanks = 0;
+            part = 0;
+            start = static_cast<qsizetype>(i) + 1;
+        }
+        return true;
+    }
+    // One that opens with a digit or a point may break where the text before it says.
+    const bool lineStart = from == begin;
+    if (!lineStart && (QChar(*from).isDigit() || IsWordPunctuation(*from) || *from == u'/'))
+        return false;
+    // Asked with the text around it, which the places may hang on.
+    const char16_t* around = std::max(begin, from - 8);
+    if (around != begin && QChar::isLowSurrogate(*around))
+        --around;
+    TBreaks breaks(QStringView(from, to), lineStart, QStringView(around, from),
+                   to == end ? QStringView() : QStringView(u" "));
+    std::size_t next = 0;
+    for (qsizetype start = 0; start < to - from;) {
+        const qsizetype stop = breaks.Next();
+        std::int64_t part = 0;
+        for (; next < clusters.size() && clusters[next].end - from <= stop; ++next)
+            part += clusters[next].advance;
+        if (next == 0 || clusters[next - 1].end - from != stop) // a break inside a cluster
+            return false;
+        if (!Place(blanks, part, clusters[next - 1].overhang, true, (from - begin) + start))
+            return false;
+        blanks = 0;
+        start = stop;
+    }
+    return true;
+}
+
+inline bool TRowPredictor::Fill::PlaceChunk(std::int64_t blanks, const char16_t* from, const char16_t* to)
+{
+    const QStringView units(from, to);
+    if (units.size() > kShortChunk || BreaksAnywhere(units))
+        return PlaceRun(blanks, from, to);
+    const Chunk* chunk = predictor.FindChunk(units, from == begin, context, opening);
+    if (!chunk)
+        return false;
+    qsizetype at = from - begin;
+    for (const Part& part : chunk->parts) {
+        if (!Place(blanks, part.advance, part.overhang, true, at))
+            return false;
+        blanks = 0;
+        at = (from - begin) + part.end;
+    }
+    return Enter(*chunk);
+}
+
 int TRowPredictor::Scan(QStringView text, qreal available, std::vector<qsizetype>* starts) const
 {
     if (!enabled_)
         return -1;
-    const std::int64_t width = std::llround(available * 64);
-    const std::int64_t fits = width - kSlack;      // content up to here certainly stays on the row
-    const std::int64_t overflows = width + kSlack; // and beyond here certainly does not
-    // Without ink past the advances the sums are the layout's own, and a row exactly as
-    // wide as the width still holds its content (as rows of ideographs often are).
-    auto limit = [&](std::int64_t ink) { return ink > 0 ? fits : width; };
-
-    const char16_t* p = text.utf16();
-    const char16_t* const begin = p;
-    const char16_t* const end = p + text.size();
+    Fill fill(*this, text, std::llround(available * 64), starts);
+    const char16_t* p = fill.begin;
+    const char16_t* const end = fill.end;
     if (starts)
         starts->push_back(0);
 
     // A line that fits whole is one row wherever it could break: only its characters
     // have to be known.
-    if (static_cast<std::int64_t>(text.size()) * std::max(advance_, blank_) + maxOverhang_ <= fits) {
+    if (static_cast<std::int64_t>(text.size()) * std::max(advance_, blank_) + maxOverhang_ <= fill.fits) {
         unsigned kinds = 0;
         for (const char16_t* q = p; q != end; ++q)
             kinds |= kind_[*q];
@@ -359,202 +578,16 @@ int TRowPredictor::Scan(QStringView text, qreal available, std::vector<qsizetype
             return 1;
     }
 
-    int rows = 1;
-    std::int64_t row = -1; // width of the current row without its hanging blanks; -1 before the first word
-    std::int64_t lastOverhang = 0;
-    bool endsInBlanks = true;
-    // Puts a word or a chunk's part on the rows, after blanks (none between the parts of
-    // a chunk). A chunk's part comes with its own overhang, which the layout counts
-    // whenever it may reach the edge; a counted word's is counted only where the font's
-    // bound says it may.
-    auto place = [&](std::int64_t blanks, std::int64_t word, std::int64_t overhang, bool ownOverhang, qsizetype at) {
-        if (row < 0) {
-            // The first word always stays on the first row, with the blanks before it;
-            // too wide, it would be broken inside.
-            row = blanks + word;
-            lastOverhang = overhang;
-            return row <= fits;
-        }
-        const std::int64_t extended = row + blanks + word;
-        const std::int64_t ink = ownOverhang ? overhang : std::min(overhang, fontOverhang_);
-        if (extended + ink <= limit(ink)) {
-            row = extended;
-        } else if (extended > (ink > 0 ? overflows : width) && word <= fits) {
-            // Without blanks between, the row ends in the last glyph before the break,
-            // measured with its ink; wider than the row, it would be broken inside a word.
-            if (blanks == 0 && row + lastOverhang > limit(lastOverhang))
-                return false;
-            ++rows; // the blanks hang at the end of the row before
-            row = word;
-            if (starts)
-                starts->push_back(at);
-        } else {
-            return false;
-        }
-        lastOverhang = overhang;
-        return true;
-    };
-
-    Context context;
-    // What comes before any script belongs to the run of the first script after it, and
-    // is drawn in that script's font (blanks too) as if it came straight after it.
-    const Context opening = FirstScript(text);
-    // A blank takes the font of the glyph before it: the plain one after a counted word.
-    std::int64_t blankWidth = blank_;
-    // Both directions in one line are left to the layout: its runs of each direction
-    // are laid out apart, in ways the parts measured alone do not show.
-    bool left = false;
-    bool right = false;
-    auto enter = [&](const Chunk& chunk) {
-        if (chunk.after.script != QChar::Script_Common)
-            context = chunk.after;
-        blankWidth = chunk.blankAfter;
-        left = left || chunk.left;
-        right = right || chunk.right;
-        return !(left && right);
-    };
-    // Puts a long run without blanks, or one of Chinese, Japanese or Thai, which break
-    // between almost any two characters or words, on the rows: its clusters are kept,
-    // not the run. A run that fits whole needs no places to break (the dictionary of
-    // Thai is not asked); one that does not is cut where the layout may break it.
-    const std::array<Breaking, 0x10000>& breaking = BreakingTable();
-    auto placeRun = [&](std::int64_t blanks, const char16_t* from, const char16_t* to) {
-        clusters_.clear();
-        std::int64_t advance = 0;
-        // The layout looks at the ink of the glyph before each place it may break at:
-        // looked at after every cluster, the run fits whole where each is inside the row.
-        std::int64_t reach = 0;
-        std::int64_t ink = 0; // the most of any cluster
-        bool adjacent = false; // a character of a script came before in the run
-        bool ideographic = true; // every cluster one unit whose breaking is known
-        for (const char16_t* q = from; q != to;) {
-            const char16_t* const next =
-                !QChar::isSurrogate(*q) && (q + 1 == to || !MayJoin(q[1])) ? q + 1 : ClusterEnd(q, to);
-            ideographic = ideographic && next == q + 1 && breaking[*q] != Breaking::kOther;
-            Context here = context;
-            here.adjacent = adjacent;
-            const bool lineStart = q == begin;
-            const Short* const found = next ? FindShort(QStringView(q, next), lineStart, here, false) : nullptr;
-            const Chunk* const chunk =
-                found ? found->chunk : next ? FindChunk(QStringView(q, next), lineStart, here, opening) : nullptr;
-            if (!chunk || !ShapedByCluster(chunk->after.script) || !enter(*chunk))
-                return false;
-            // No blank inside a run: digits and punctuation go on in the script before them.
-            adjacent = adjacent || chunk->after.script != QChar::Script_Common;
-            std::int64_t own = 0;
-            std::int64_t overhang = 0;
-            if (found) {
-                own = found->advance;
-                overhang = found->overhang;
-            } else {
-                for (const Part& part : chunk->parts)
-                    own += part.advance;
-                overhang = chunk->parts.back().overhang;
-            }
-            // Thai is kerned between its clusters: the pair as it is drawn gives the
-            // cluster before its share, as the layout adds it to that one's last glyph.
-            if (!clusters_.empty() && IsThai(*q) && IsThai(*clusters_.back().start)) {
-                Cluster& before = clusters_.back();
-                const QStringView units(before.start, next);
-                const bool pairStart = before.start == begin;
-                std::int64_t both = 0;
-                if (const Short* const kept = FindShort(units, pairStart, {}, true)) {
-                    if (!kept->chunk)
-                        return false;
-                    both = kept->advance;
-                } else {
-                    const Chunk* const pair = FindChunk(units, pairStart, {}, {});
-                    if (!pair)
-                        return false;
-                    for (const Part& part : pair->parts)
-                        both += part.advance;
-                }
-                const std::int64_t kerning = both - before.advance - own;
-                before.advance += kerning;
-                advance += kerning;
-                reach = std::max(reach, advance + before.overhang);
-            }
-            advance += own;
-            reach = std::max(reach, advance + overhang);
-            ink = std::max(ink, overhang);
-            clusters_.push_back({q, next, own, overhang});
-            q = next;
-        }
-        if (reach <= limit(ink) - std::max<std::int64_t>(row, 0) - blanks) {
-            row = std::max<std::int64_t>(row, 0) + blanks + advance;
-            lastOverhang = clusters_.back().overhang;
-            return true;
-        }
-        if (ideographic) {
-            // Only each pair decides where such a run may break: cut without asking.
-            std::int64_t part = 0;
-            qsizetype start = 0;
-            for (std::size_t i = 0; i < clusters_.size(); ++i) {
-                part += clusters_[i].advance;
-                if (i + 1 < clusters_.size() && (breaking[*clusters_[i + 1].start] == Breaking::kClosing ||
-                                                 breaking[*clusters_[i].start] == Breaking::kOpening))
-                    continue;
-                if (!place(blanks, part, clusters_[i].overhang, true, (from - begin) + start))
-                    return false;
-                blanks = 0;
-                part = 0;
-                start = static_cast<qsizetype>(i) + 1;
-            }
-            return true;
-        }
-        // One that opens with a digit or a point may break where the text before it says.
-        const bool lineStart = from == begin;
-        if (!lineStart && (QChar(*from).isDigit() || IsWordPunctuation(*from) || *from == u'/'))
-            return false;
-        // Asked with the text around it, which the places may hang on.
-        const char16_t* around = std::max(begin, from - 8);
-        if (around != begin && QChar::isLowSurrogate(*around))
-            --around;
-        TBreaks breaks(QStringView(from, to), lineStart, QStringView(around, from),
-                       to == end ? QStringView() : QStringView(u" "));
-        std::size_t next = 0;
-        for (qsizetype start = 0; start < to - from;) {
-            const qsizetype stop = breaks.Next();
-            std::int64_t part = 0;
-            for (; next < clusters_.size() && clusters_[next].end - from <= stop; ++next)
-                part += clusters_[next].advance;
-            if (next == 0 || clusters_[next - 1].end - from != stop) // a break inside a cluster
-                return false;
-            if (!place(blanks, part, clusters_[next - 1].overhang, true, (from - begin) + start))
-                return false;
-            blanks = 0;
-            start = stop;
-        }
-        return true;
-    };
-    // Puts the parts of a chunk on the rows.
-    auto placeChunk = [&](std::int64_t blanks, const char16_t* from, const char16_t* to) {
-        const QStringView units(from, to);
-        const bool lineStart = from == begin;
-        if (units.size() <= kShortChunk && !BreaksAnywhere(units)) {
-            const Chunk* chunk = FindChunk(units, lineStart, context, opening);
-            if (!chunk)
-                return false;
-            qsizetype at = from - begin;
-            for (const Part& part : chunk->parts) {
-                if (!place(blanks, part.advance, part.overhang, true, at))
-                    return false;
-                blanks = 0;
-                at = (from - begin) + part.end;
-            }
-            return enter(*chunk);
-        }
-        return placeRun(blanks, from, to);
-    };
-
-    if (p != end && *p == u' ' && !PlainIn(opening))
+    fill.opening = FirstScript(text);
+    if (p != end && *p == u' ' && !PlainIn(fill.opening))
         return -1;
+    bool endsInBlanks = true;
     while (p != end) {
         const char16_t* const blanksStart = p;
         while (p != end && *p == u' ')
             ++p;
-        const std::int64_t blanks = (p - blanksStart) * blankWidth;
-        if (blanks > fits)
+        const std::int64_t blanks = (p - blanksStart) * fill.blankWidth;
+        if (blanks > fill.fits)
             return -1; // blanks wider than the row end it where they are
         if (p == end)
             break; // blanks at the end of the line hang in its last row
@@ -564,7 +597,7 @@ int TRowPredictor::Scan(QStringView text, qreal available, std::vector<qsizetype
         unsigned kinds = 0;
         // Digits and punctuation before a word's first letter take the script before
         // them, and with it the font that script is drawn in: measured as a chunk there.
-        bool chunk = !(kind_[*p] & kLetter) && !PlainIn(context.script == QChar::Script_Common ? opening : context);
+        bool chunk = !(kind_[*p] & kLetter) && !PlainIn(fill.context.script == QChar::Script_Common ? fill.opening : fill.context);
         for (; !chunk && p != end; ++p) {
             const unsigned kind = kind_[*p];
             if (kind & kBlankKind)
@@ -582,27 +615,23 @@ int TRowPredictor::Scan(QStringView text, qreal available, std::vector<qsizetype
             while (p != end && *p != u' ')
                 ++p;
             endsInBlanks = p != end;
-            if (!placeChunk(blanks, wordStart, p))
+            if (!fill.PlaceChunk(blanks, wordStart, p))
                 return -1;
             continue;
         }
         endsInBlanks = p != end;
-        if (!place(blanks, (p - wordStart) * static_cast<std::int64_t>(advance_), overhang_[p[-1]], false,
-                   wordStart - begin))
+        if (!fill.Place(blanks, (p - wordStart) * static_cast<std::int64_t>(advance_), overhang_[p[-1]], false,
+                        wordStart - fill.begin))
             return -1;
         if (kinds & kLetter) {
-            context = {QChar::Script_Latin, p[-1]};
-            left = true;
-            if (right)
+            fill.context = {QChar::Script_Latin, p[-1]};
+            fill.left = true;
+            if (fill.right)
                 return -1;
         }
-        blankWidth = blank_;
+        fill.blankWidth = blank_;
     }
-    // The last row is measured with the ink of its last character; wider than the
-    // row, it would be broken inside a word.
-    if (!endsInBlanks && row + lastOverhang > limit(lastOverhang))
-        return -1;
-    return rows;
+    return fill.LastRowFits(endsInBlanks) ? fill.rows : -1;
 }
 
 TRowPredictor::Context TRowPredictor::FirstScript(QStringView text) const

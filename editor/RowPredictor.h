@@ -63,6 +63,8 @@ public:
     std::size_t ChunksKept() const { return chunks_.size(); }
 
 private:
+    // The state of one line's rows as Scan fills them, and its steps.
+    struct Fill;
     int Scan(QStringView text, qreal available, std::vector<qsizetype>* starts) const;
 
     // The script that Qt's itemizing gives the characters of no script of their own
