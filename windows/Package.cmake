@@ -6,6 +6,7 @@
 #   platforms/qwindows.dll, styles/...         Qt's Windows platform and style plugins
 #   translations/qtbase_cs.qm                  the standard dialogs in Czech
 # The program goes to the top of the folder: configure with -DCMAKE_INSTALL_BINDIR=.
+# The installer's own script and settings: windows/nsis/NSIS.template.in, Installer.cmake.
 
 get_filename_component(ARDELKA_QT_PREFIX "${Qt6_DIR}/../../.." ABSOLUTE)
 set(ARDELKA_QT_PLUGINS
@@ -50,39 +51,5 @@ install(CODE "
 set(CPACK_GENERATOR ZIP NSIS)
 set(CPACK_PACKAGE_FILE_NAME ardelka-${PROJECT_VERSION}-win64)
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
-set(CPACK_PACKAGE_INSTALL_DIRECTORY Ardelka)
-set(CPACK_PACKAGE_EXECUTABLES ardelka Ardelka)
-
-# The installer: for the user alone, without administrator rights, into the user's
-# programs folder; a Start-menu entry, an uninstaller, and "Open with" for .txt files.
-set(CPACK_NSIS_PACKAGE_NAME "Ardelka ${PROJECT_VERSION}")
-set(CPACK_NSIS_DISPLAY_NAME Ardelka)
-set(CPACK_NSIS_MUI_ICON ${PROJECT_SOURCE_DIR}/app/images/ardelka.ico)
-set(CPACK_NSIS_MUI_UNIICON ${PROJECT_SOURCE_DIR}/app/images/ardelka.ico)
-set(CPACK_NSIS_INSTALLED_ICON_NAME ardelka.exe)
-set(CPACK_NSIS_EXECUTABLES_DIRECTORY .)
-set(CPACK_NSIS_MODIFY_PATH OFF)
-set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
-set(CPACK_NSIS_INSTALL_ROOT "$LOCALAPPDATA\\\\Programs")
-# CMake's own installer script, asking for no administrator and installing for the
-# current user whoever runs it; a 64-bit installer for a 64-bit program.
-file(READ ${CMAKE_ROOT}/Modules/Internal/CPack/NSIS.template.in template)
-string(REPLACE "; CPack install script designed for a nmake build"
-  "; CPack install script designed for a nmake build\nTarget amd64-unicode" template "${template}")
-string(REPLACE "RequestExecutionLevel admin" "RequestExecutionLevel user" template "${template}")
-string(REPLACE "SetShellVarContext all" "SetShellVarContext current" template "${template}")
-file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/nsis/NSIS.template.in "${template}")
-list(PREPEND CPACK_MODULE_PATH ${CMAKE_CURRENT_BINARY_DIR}/nsis)
-# (Single quotes only, and ${U+22} for a double quote, which CPack does not carry into the
-# script; each backslash doubled and each ${ escaped, as CPack reads the text once more.)
-set(CPACK_NSIS_EXTRA_INSTALL_COMMANDS [=[
-  WriteRegStr HKCU 'Software\\Classes\\Applications\\ardelka.exe\\shell\\open\\command' '' '\${U+22}$INSTDIR\\ardelka.exe\${U+22} \${U+22}%1\${U+22}'
-  WriteRegStr HKCU 'Software\\Classes\\Applications\\ardelka.exe' 'FriendlyAppName' 'Ardelka'
-  WriteRegStr HKCU 'Software\\Classes\\Applications\\ardelka.exe\\SupportedTypes' '.txt' ''
-  WriteRegStr HKCU 'Software\\Classes\\.txt\\OpenWithList\\ardelka.exe' '' ''
-]=])
-set(CPACK_NSIS_EXTRA_UNINSTALL_COMMANDS [=[
-  DeleteRegKey HKCU 'Software\\Classes\\Applications\\ardelka.exe'
-  DeleteRegKey HKCU 'Software\\Classes\\.txt\\OpenWithList\\ardelka.exe'
-]=])
+include(${CMAKE_CURRENT_LIST_DIR}/Installer.cmake)
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/windows/CPackOptions.cmake)

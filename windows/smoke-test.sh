@@ -2,8 +2,10 @@
 # The real program from the portable zip under Wine on a virtual display, in the Czech
 # locale (ANSI code page 1250): it opens a Czech file given on its command line, shows
 # its name in the caption, saves typed text in the file's own encoding with Ctrl+S,
-# shows its About window, asks before Alt+F4 closes a modified document, and carries its
-# version 1.0.0.3; then the installer installs and uninstalls silently.
+# shows its About window, asks before Alt+F4 closes a modified document, carries its
+# version 1.0.0.3, and leaves nothing in the registry after the system's Open and Font
+# dialogs; then the installer installs, with its Start-menu entries, and uninstalls
+# silently. (The installer's own tests: scripts/windows-installer-tests.sh.)
 # Usage: smoke-test.sh ZIP SETUP.EXE
 set -euo pipefail
 zip=$(realpath "$1")
@@ -70,6 +72,51 @@ sleep 1
 xdotool search --onlyvisible --name '^\* dopis\.txt - Ardelka$' >/dev/null || fail "Cancel closed the window"
 echo "Alt+F4 asked, Cancel kept the window"
 
+# A second program, the system's Open and Font dialogs shown and closed, then the
+# program closed: nothing of it is left in the registry (Qt's dialogs would keep their
+# folders and fonts under QtProject).
+# (What an earlier build left in the prefix goes first.)
+program_keys=('HKCU\Software\QtProject' 'HKCU\Software\Kavrin' 'HKCU\Software\Ardelka')
+for key in "${program_keys[@]}"; do
+  "$wine" reg delete "$key" /f >/dev/null 2>&1 || true
+done
+"$wine" "$work/ardelka.exe" >/dev/null 2>&1 &
+second=$!
+pids+=($second)
+untitled=$(wait_window '^Bez názvu - Ardelka$' 60) || fail "the second program shows no window 'Bez názvu - Ardelka'"
+# A dialog of the second program is up: one more window than before.
+dialog_shown() { # windows before
+  for _ in $(seq 40); do
+    [ "$(xdotool search --onlyvisible --name . 2>/dev/null | wc -l)" -gt "$1" ] && return 0
+    sleep 0.25
+  done
+  return 1
+}
+for dialog in open font; do
+  before=$(xdotool search --onlyvisible --name . 2>/dev/null | wc -l)
+  xdotool windowfocus --sync "$untitled"
+  if [ $dialog = open ]; then
+    xdotool key --clearmodifiers ctrl+o
+  else
+    xdotool key --clearmodifiers alt+f
+    sleep 0.5
+    xdotool key Down Return
+  fi
+  dialog_shown "$before" || fail "no $dialog dialog"
+  sleep 1
+  xdotool key Escape
+  sleep 1
+done
+echo "the system's Open and Font dialogs shown and closed"
+xdotool windowfocus --sync "$untitled"
+xdotool key --clearmodifiers alt+F4
+for _ in $(seq 40); do kill -0 "$second" 2>/dev/null || break; sleep 0.25; done
+! kill -0 "$second" 2>/dev/null || fail "Alt+F4 did not close the unmodified second program"
+for key in "${program_keys[@]}"; do
+  ! "$wine" reg query "$key" >/dev/null 2>&1 || fail "the program left $key in the registry"
+done
+echo "the program left nothing in the registry"
+
 # Help, About: the About window opens (its version line is read from the resource that
 # the Windows tests check; the window's text cannot be read from here). Under Wine on a
 # display without a window manager it takes no keys to close it, so it is checked last.
@@ -86,8 +133,18 @@ programs="$WINEPREFIX/drive_c/users/${USER:-$(id -un)}/AppData/Local/Programs/Ar
 [ -f "$programs/ardelka.exe" ] || fail "the installer put no ardelka.exe into $programs"
 "$wine" reg query 'HKCU\Software\Classes\Applications\ardelka.exe\shell\open\command' 2>/dev/null |
   grep -q 'Ardelka\\ardelka.exe" "%1"' || fail "the installer did not offer the program under Open with"
+menu="$WINEPREFIX/drive_c/users/${USER:-$(id -un)}/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Ardelka"
+[ -f "$menu/Ardelka.lnk" ] && [ -f "$menu/Odinstalovat.lnk" ] || fail "the Start menu holds: $(ls "$menu" 2>&1 | tr '\n' ' ')"
 "$wine" "$programs/Uninstall.exe" /S
-sleep 3
+# It runs from a copy of itself and returns at once; its last step is the "Open with" keys.
+for _ in $(seq 60); do
+  "$wine" reg query 'HKCU\Software\Classes\Applications\ardelka.exe' >/dev/null 2>&1 || break
+  sleep 0.5
+done
+sleep 1
 [ ! -f "$programs/ardelka.exe" ] || fail "the uninstaller left ardelka.exe"
+for key in 'HKCU\Software\Kavrin' 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Ardelka'; do
+  ! "$wine" reg query "$key" >/dev/null 2>&1 || fail "the uninstaller left $key"
+done
 echo "installer and uninstaller ran silently"
 echo "smoke test passed"

@@ -1,6 +1,7 @@
 // The about-box component, the About window it fills, and the About command.
 #include <QAccessible>
 #include <QDesktopServices>
+#include <QFile>
 #include <QPainter>
 #include <QPointer>
 #include <QScreen>
@@ -458,6 +459,18 @@ TEST_F(FormTest, TheAboutWindowIsFilledOnceWhileTheWindowIsCreated)
     EXPECT_EQ(about->wwwButton->Caption(), QStringLiteral("Web aplikace"));
     EXPECT_TRUE(QUrl(about->URL->Caption()).host().endsWith(QStringLiteral(".example.com")));
     EXPECT_FALSE(form->AboutBox1->ShowModal());
+}
+
+// The installer for Windows shows the program's licence as this window words it
+// (windows/Licence.txt: UTF-8 with a byte-order mark, lines ended by CR LF).
+TEST_F(FormTest, TheInstallersLicenceIsTheWarningTheAboutWindowShows)
+{
+    QFile file(QStringLiteral(ARDELKA_LICENCE_FILE));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << ARDELKA_LICENCE_FILE;
+    const QByteArray bytes = file.readAll();
+    ASSERT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
+    ASSERT_TRUE(bytes.endsWith("\r\n"));
+    EXPECT_EQ(QString::fromUtf8(bytes.mid(3).chopped(2)), TAboutBox::SharedWindow()->LBL_Warning->Caption());
 }
 
 TEST_F(FormTest, AboutShowsTheVersionLineAndRefillsTheSameWindowEachTime)
