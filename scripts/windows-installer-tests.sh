@@ -55,6 +55,10 @@ registry_of_programs() { # file
 installed_files() { (cd "$programs" 2>/dev/null && find . -type f | sed "s|^\./||" | LC_ALL=C sort | tr '\n' ' '); }
 uninstall_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall'
 
+# Keys every Windows has and a fresh prefix lacks: the parents of the install's own keys,
+# which an uninstall rightly keeps.
+"$wine" reg add 'HKCU\Software\Classes\Applications' /f >/dev/null 2>&1
+"$wine" reg add "$uninstall_key" /f >/dev/null 2>&1
 registry_of_programs "$work/before.reg" >"$work/before"
 "$wine" "$build/earlier/setup.exe" /S
 [ "$(installed_files)" = "Uninstall.exe ardelka.exe earlier.dll platforms/qwindows.dll " ] &&
