@@ -4,6 +4,8 @@
 
 #include <QChar>
 #include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QRawFont>
 #include <QString>
 #include <QTextBoundaryFinder>
 #include <QTextLayout>
@@ -291,13 +293,16 @@ void TRowPredictor::Measure(const QFont& font, bool designMetrics)
     if (!plainSpacing || designMetrics)
         return;
     const QFontMetricsF metrics(font);
-    // Only where the plain letters and digits share one advance: in other fonts kerning
-    // and ligatures make a word narrower or wider than its characters.
+    // Where the plain letters and digits share one advance, a word is as wide as its
+    // length times that advance; in other fonts kerning and ligatures may make it
+    // narrower or wider than its characters, unless every pair is seen to be plain.
     advance_ = Fixed(metrics.horizontalAdvance(QChar(u'0')));
+    proportional_ = false;
     for (const char16_t* range : {u"09", u"AZ", u"az"}) {
         for (char16_t c = range[0]; c <= range[1]; ++c) {
-            if (!metrics.inFont(QChar(c)) || Fixed(metrics.horizontalAdvance(QChar(c))) != advance_)
+            if (!metrics.inFont(QChar(c)))
                 return;
+            proportional_ = proportional_ || Fixed(metrics.horizontalAdvance(QChar(c))) != advance_;
         }
     }
     blank_ = Fixed(metrics.horizontalAdvance(QChar(u' ')));
@@ -307,22 +312,32 @@ void TRowPredictor::Measure(const QFont& font, bool designMetrics)
 
     QString sample;
     std::int64_t sampleWidth = 0;
+    advances_.fill(0);
+    widest_ = blank_;
+    // Of many advances, the font's own characters alone: those of a fallback font are
+    // drawn at their own advances in another font, which the pairs would not show.
+    const QRawFont raw = proportional_ ? QRawFont::fromFont(font) : QRawFont();
     for (char16_t c = u' '; c < kTableEnd; ++c) {
-        if (!IsWordChar(c) || !metrics.inFont(QChar(c)) || Fixed(metrics.horizontalAdvance(QChar(c))) != advance_)
+        if (!IsWordChar(c) || !metrics.inFont(QChar(c)) || (proportional_ && !raw.supportsCharacter(QChar(c))))
+            continue;
+        const std::int32_t advance = Fixed(metrics.horizontalAdvance(QChar(c)));
+        if (proportional_ ? advance <= 0 : advance != advance_)
             continue;
         kind_[c] = IsWordPunctuation(c) ? kPunctuation : (c >= u'0' && c <= u'9') ? kDigit : kLetter;
+        advances_[c] = advance;
+        widest_ = std::max(widest_, advance);
         overhang_[c] = std::max(0, -Fixed(metrics.rightBearing(QChar(c))));
         maxOverhang_ = std::max(maxOverhang_, overhang_[c]);
         sample += QChar(c);
-        sampleWidth += advance_;
+        sampleWidth += advance;
         if (sample.size() % 7 == 0) {
             sample += QChar(u' ');
             sampleWidth += blank_;
         }
     }
     // Shaped as one run, as the layout shapes a line, the words must come out exactly
-    // as wide as their characters.
-    if (Fixed(metrics.horizontalAdvance(sample)) != sampleWidth) {
+    // as wide as their characters; in a font of many advances, every pair of them.
+    if (Fixed(metrics.horizontalAdvance(sample)) != sampleWidth || (proportional_ && !PairsArePlain())) {
         kind_.fill(kUnknown);
         return;
     }
@@ -330,6 +345,57 @@ void TRowPredictor::Measure(const QFont& font, bool designMetrics)
     // The layout truncates the bound to 1/64 pixel.
     fontOverhang_ = std::max<std::int64_t>(0, -static_cast<std::int64_t>(metrics.minRightBearing() * 64));
     enabled_ = true;
+}
+
+bool TRowPredictor::PairsArePlain() const
+{
+    QString alphabet(QChar(u' '));
+    for (char16_t c = 0; c < kTableEnd; ++c) {
+        if (kind_[c] != kUnknown)
+            alphabet += QChar(c);
+    }
+    const QRawFont raw = QRawFont::fromFont(font_);
+    const QList<quint32> glyphs = raw.glyphIndexesForString(alphabet);
+    if (glyphs.size() != alphabet.size())
+        return false;
+    auto advance = [&](qsizetype i) { return i == 0 ? blank_ : advances_[alphabet[i].unicode()]; };
+    // "a a b a c a ... a" for each a holds every pair with a, both ways, in one line
+    // as the layout shapes it: each character must be its own glyph, in the font, at
+    // its own advance.
+    std::vector<qsizetype> line;
+    QString text;
+    for (qsizetype a = 0; a < alphabet.size(); ++a) {
+        line.assign(1, a);
+        for (qsizetype b = a; b < alphabet.size(); ++b) {
+            line.push_back(b);
+            line.push_back(a);
+        }
+        text.clear();
+        for (const qsizetype i : line)
+            text += alphabet[i];
+        QTextLayout layout(text, font_);
+        layout.setTextOption(EditorTextOption(80, false));
+        layout.setCacheEnabled(false);
+        layout.beginLayout();
+        const QTextLine row = layout.createLine();
+        layout.endLayout();
+        std::size_t at = 0;
+        std::int32_t x = 0;
+        for (const QGlyphRun& run : layout.glyphRuns()) {
+            if (run.rawFont() != raw)
+                return false;
+            const QList<quint32> indexes = run.glyphIndexes();
+            const QList<QPointF> positions = run.positions();
+            for (qsizetype g = 0; g < indexes.size(); ++g, ++at) {
+                if (at >= line.size() || indexes[g] != glyphs[line[at]] || Fixed(positions[g].x()) != x)
+                    return false;
+                x += advance(line[at]);
+            }
+        }
+        if (at != line.size() || Fixed(row.horizontalAdvance()) != x)
+            return false;
+    }
+    return true;
 }
 
 // The rows of one line as they fill, a word or a chunk's part at a time: what the steps
@@ -398,14 +464,26 @@ inline bool TRowPredictor::Fill::Place(std::int64_t blanks, std::int64_t word, s
         return row <= fits;
     }
     const std::int64_t extended = row + blanks + word;
-    const std::int64_t ink = ownOverhang ? overhang : std::min(overhang, predictor.fontOverhang_);
-    if (extended + ink <= Limit(ink)) {
-        row = extended;
-    } else if (extended > (ink > 0 ? overflows : width) && word <= fits) {
+    bool joins = false; // the word joins the row
+    bool opens = false; // or opens the next one; neither: only the layout can tell
+    if (!ownOverhang && overhang <= predictor.fontOverhang_) {
+        // A counted word's ink within the font's bound is the one the layout finds for
+        // its last glyph whenever the bound lets it reach the edge: the word joins the
+        // row where it and its ink fit, ties included, and otherwise opens the next,
+        // where alone it and its ink must fit too.
+        joins = extended + overhang <= width;
+        opens = !joins && word + overhang <= width;
+    } else {
+        const std::int64_t ink = ownOverhang ? overhang : std::min(overhang, predictor.fontOverhang_);
+        joins = extended + ink <= Limit(ink);
         // Without blanks between, the row ends in the last glyph before the break,
         // measured with its ink; wider than the row, it would be broken inside a word.
-        if (blanks == 0 && row + lastOverhang > Limit(lastOverhang))
-            return false;
+        opens = !joins && extended > (ink > 0 ? overflows : width) && word <= fits &&
+            !(blanks == 0 && row + lastOverhang > Limit(lastOverhang));
+    }
+    if (joins) {
+        row = extended;
+    } else if (opens) {
         ++rows; // the blanks hang at the end of the row before
         row = word;
         if (starts)
@@ -429,6 +507,10 @@ inline bool TRowPredictor::Fill::Enter(const Chunk& chunk)
 
 inline bool TRowPredictor::Fill::PlaceRun(std::int64_t blanks, const char16_t* from, const char16_t* to)
 {
+    // Beside a font of many advances the fallback fonts are of many advances too, and
+    // may kern between the clusters (Japanese kana do): laid out.
+    if (predictor.proportional_)
+        return false;
     std::vector<Cluster>& clusters = predictor.clusters_;
     const std::array<Breaking, 0x10000>& breaking = BreakingTable();
     clusters.clear();
@@ -558,7 +640,8 @@ inline bool TRowPredictor::Fill::PlaceChunk(std::int64_t blanks, const char16_t*
     return Enter(*chunk);
 }
 
-int TRowPredictor::Scan(QStringView text, qreal available, std::vector<qsizetype>* starts) const
+template <bool Proportional>
+int TRowPredictor::ScanIn(QStringView text, qreal available, std::vector<qsizetype>* starts) const
 {
     if (!enabled_)
         return -1;
@@ -570,7 +653,7 @@ int TRowPredictor::Scan(QStringView text, qreal available, std::vector<qsizetype
 
     // A line that fits whole is one row wherever it could break: only its characters
     // have to be known.
-    if (static_cast<std::int64_t>(text.size()) * std::max(advance_, blank_) + maxOverhang_ <= fill.fits) {
+    if (static_cast<std::int64_t>(text.size()) * widest_ + maxOverhang_ <= fill.fits) {
         unsigned kinds = 0;
         for (const char16_t* q = p; q != end; ++q)
             kinds |= kind_[*q];
@@ -595,6 +678,7 @@ int TRowPredictor::Scan(QStringView text, qreal available, std::vector<qsizetype
         const char16_t* const wordStart = p;
         unsigned previous = 0;
         unsigned kinds = 0;
+        std::int64_t width = 0; // of the word, where its characters' advances differ
         // Digits and punctuation before a word's first letter take the script before
         // them, and with it the font that script is drawn in: measured as a chunk there.
         bool chunk = !(kind_[*p] & kLetter) && !PlainIn(fill.context.script == QChar::Script_Common ? fill.opening : fill.context);
@@ -610,6 +694,8 @@ int TRowPredictor::Scan(QStringView text, qreal available, std::vector<qsizetype
             }
             previous = kind;
             kinds |= kind;
+            if constexpr (Proportional)
+                width += advances_[*p];
         }
         if (chunk) {
             while (p != end && *p != u' ')
@@ -620,8 +706,9 @@ int TRowPredictor::Scan(QStringView text, qreal available, std::vector<qsizetype
             continue;
         }
         endsInBlanks = p != end;
-        if (!fill.Place(blanks, (p - wordStart) * static_cast<std::int64_t>(advance_), overhang_[p[-1]], false,
-                        wordStart - fill.begin))
+        if constexpr (!Proportional)
+            width = (p - wordStart) * static_cast<std::int64_t>(advance_);
+        if (!fill.Place(blanks, width, overhang_[p[-1]], false, wordStart - fill.begin))
             return -1;
         if (kinds & kLetter) {
             fill.context = {QChar::Script_Latin, p[-1]};
@@ -632,6 +719,11 @@ int TRowPredictor::Scan(QStringView text, qreal available, std::vector<qsizetype
         fill.blankWidth = blank_;
     }
     return fill.LastRowFits(endsInBlanks) ? fill.rows : -1;
+}
+
+int TRowPredictor::Scan(QStringView text, qreal available, std::vector<qsizetype>* starts) const
+{
+    return proportional_ ? ScanIn<true>(text, available, starts) : ScanIn<false>(text, available, starts);
 }
 
 TRowPredictor::Context TRowPredictor::FirstScript(QStringView text) const
@@ -665,7 +757,7 @@ bool TRowPredictor::PlainIn(Context context) const
         // font, across the digits and punctuation between (Thai's font does so).
         const std::int32_t added = LayOutOneRow(before + QStringLiteral("0. "), font_).advance -
             LayOutOneRow(before, font_).advance;
-        plain = added == 2 * advance_ + blank_ ? 1 : -1;
+        plain = added == advances_[u'0'] + advances_[u'.'] + blank_ ? 1 : -1;
     }
     return plain > 0;
 }
@@ -686,9 +778,12 @@ const TRowPredictor::Chunk* TRowPredictor::FindChunk(QStringView units, bool lin
             return &plain; // no script anywhere in the line: as measured alone
     }
     // What opens it is drawn in the font whatever the script, unless the font lacks it or
-    // the script before has a font of its own.
+    // the script before has a font of its own. Alone, it takes the script after it, which
+    // Windows's font matching may draw in a font of its own even where the font has what
+    // opens it ("3개의" after Latin): kept as measured alone where that is the script
+    // before, or where it holds none.
     if (PlainIn(context)) {
-        if (!plain.needsContext)
+        if (!plain.needsContext && (plain.opens == QChar::Script_Common || plain.opens == context.script))
             return &plain;
         context.adjacent = false;
     } else if (!context.adjacent) {
@@ -780,6 +875,8 @@ TRowPredictor::Chunk TRowPredictor::MeasureChunk(QStringView units, bool lineSta
         right = right || direction == QChar::DirR || direction == QChar::DirAL;
         const QChar::Script script = QChar::script(u);
         if (script > QChar::Script_Common) {
+            if (!scriptSeen)
+                chunk.opens = script;
             scriptSeen = true;
             if (!IsMark(u))
                 chunk.after = {script, u};
@@ -853,7 +950,7 @@ std::string TRowPredictor::Check() const
         if (key[0] != Key(chunk.lineStart, chunk.measuredIn) || again.known != chunk.known ||
             again.needsContext != chunk.needsContext || again.leadingCommon != chunk.leadingCommon ||
             again.parts != chunk.parts ||
-            again.blankAfter != chunk.blankAfter ||
+            again.blankAfter != chunk.blankAfter || again.opens != chunk.opens ||
             again.after.script != chunk.after.script)
             return "the chunk \"" + units.toString().toStdString() + "\" was kept other than it measures";
         if (chunk.known && (chunk.parts.empty() || chunk.parts.back().end != units.size()))

@@ -1,18 +1,22 @@
 #pragma once
 // Rows of a wrapped plain-text line, known without laying it out, in a font that gives
-// the Latin letters and digits one advance. Words of letters of the Latin blocks,
-// decimal digits and . , : ; are measured by counting; any other run between blanks
-// (a chunk: emoji, combining marks, Arabic, Korean, Hindi, a number with a point) is
-// laid out once per font, where the layout may break inside it and the advance of each
-// part kept by its units, so that the next time it costs a lookup. A run of the scripts
-// written without blanks (Chinese, Japanese, Thai) is kept by its clusters instead
-// (Thai's by pairs, which its fonts kern), and asked where it may break (Thai by the
-// dictionary) only when it does not fit the row whole; a run of ideographs, kana and
-// their punctuation alone is cut by the rule of each pair, without asking. What a chunk cannot tell (tabs,
-// other blanks, soft hyphens, controls, the other scripts broken by dictionary, left and
-// right to left inside one line, digits and punctuation after blanks in a script drawn
-// in a font of its own), and every row decision too close to the edge to be sure of, is
-// left to a real layout.
+// the Latin letters and digits one advance, or in a font of many advances that draws
+// every two of them and the blank as the two alone (no kerning, no ligature: the font
+// Wine gives for a missing Consolas may be such a one). Words of letters of the Latin
+// blocks, decimal digits and . , : ; are measured by counting, or by adding up their
+// advances; any other run between blanks (a chunk: emoji, combining marks, Arabic,
+// Korean, Hindi, a number with a point) is laid out once per font, where the layout may
+// break inside it and the advance of each part kept by its units, so that the next time
+// it costs a lookup. A run of the scripts written without blanks (Chinese, Japanese,
+// Thai) is kept by its clusters instead (Thai's by pairs, which its fonts kern), and
+// asked where it may break (Thai by the dictionary) only when it does not fit the row
+// whole; a run of ideographs, kana and their punctuation alone is cut by the rule of
+// each pair, without asking. Beside a font of many advances, whose fallback fonts may
+// kern between any clusters, such runs are left to the layout. What a chunk cannot tell
+// (tabs, other blanks, soft hyphens, controls, the other scripts broken by dictionary,
+// left and right to left inside one line, digits and punctuation after blanks in a
+// script drawn in a font of its own), and every row decision too close to the edge to
+// be sure of, is left to a real layout.
 //
 // The rows follow the greedy filling of QTextLine: a word joins the row when the row,
 // the blanks before the word and the word fit the width, the ink of the word's last
@@ -42,7 +46,8 @@ public:
     static bool IsWordPunctuation(char16_t c) { return c == u'.' || c == u',' || c == u':' || c == u';'; }
 
     // Takes the advances of a font as the plain-text layout gets them. Prediction stays
-    // off when the font cannot promise that a word is as wide as its characters.
+    // off when the font cannot promise that a word is as wide as its characters: in a
+    // font of many advances, every two word characters and the blank are laid out once.
     void Measure(const QFont& font, bool designMetrics);
     bool Enabled() const { return enabled_; }
 
@@ -66,6 +71,13 @@ private:
     // The state of one line's rows as Scan fills them, and its steps.
     struct Fill;
     int Scan(QStringView text, qreal available, std::vector<qsizetype>* starts) const;
+    // Proportional: a counted word is as wide as its characters' advances added up,
+    // otherwise as its length times the one advance.
+    template <bool Proportional>
+    int ScanIn(QStringView text, qreal available, std::vector<qsizetype>* starts) const;
+    // In a font of many advances: true when each pair of the word characters kept and the
+    // blank is drawn as the two alone.
+    bool PairsArePlain() const;
 
     // The script that Qt's itemizing gives the characters of no script of their own
     // (digits, punctuation, emoji) at a place of a line: that of the last character
@@ -97,6 +109,7 @@ private:
         bool left = false;  // it holds a character written left to right
         bool right = false; // or right to left
         Context measuredIn;
+        QChar::Script opens = QChar::Script_Common; // its first script (Common: none)
         Context after; // the context it leaves (Common: the one before it)
         std::vector<Part> parts;
         // A blank after it: drawn in the font of its last glyph, which may be another's.
@@ -132,15 +145,20 @@ private:
         kUnknown = 0x80, // only a real layout can place it
     };
     // Decisions this close to the edge (1/64 pixel) are left to the layout where ink past
-    // an advance counts. Every width here is already in the layout's own 1/64 pixel, so
-    // exact ties with ink are all it skips.
+    // an advance counts and may lie beyond the font's bound (a chunk's, drawn in another
+    // font). Every width here is already in the layout's own 1/64 pixel, so exact ties with
+    // such ink are all it skips; a counted word's ink is the layout's own, and decides.
     static constexpr std::int64_t kSlack = 1;
 
     bool enabled_ = false;
     // Indexed by any UTF-16 unit, so that the scan needs no range test.
     std::array<std::uint8_t, 0x10000> kind_{};
-    // Advances in 1/64 pixel, as the layout adds them up: one for every word character.
+    // Advances in 1/64 pixel, as the layout adds them up: one for every word character
+    // where the font has one for all, otherwise each character's own.
+    bool proportional_ = false;
     std::int32_t advance_ = 0;
+    std::array<std::int32_t, kTableEnd> advances_{};
+    std::int32_t widest_ = 0; // of the word characters and the blank
     std::int32_t blank_ = 0;
     // How far each character's ink reaches past its advance (1/64 pixel): the layout
     // counts it for the last character of a word that comes near the edge.

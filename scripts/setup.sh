@@ -19,6 +19,9 @@ ARDELKA_TEST_PACKAGES=(
   # the benchmarks measure with them. The tests pass with them and with DejaVu alone
   # (scripts/dejavu-only.sh).
   fonts-noto-core fonts-noto-cjk fonts-noto-color-emoji fonts-droid-fallback
+  # DejaVu's Math TeX Gyre: a font of many advances without kerning, whose words the row
+  # tests count (and the one Wine draws a missing Consolas with, where it is installed).
+  fonts-dejavu-extra
   desktop-file-utils dpkg-dev binutils-mingw-w64-x86-64 lintian appstream
   g++-mingw-w64-x86-64-posix wine64 nsis ninja-build locales
 )

@@ -4,6 +4,8 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QFontInfo>
+#include <QFontMetricsF>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextBoundaryFinder>
@@ -75,6 +77,83 @@ TEST(RowPredictorTest, NoBreakInsideAWord)
         for (int i = 0; i < length; ++i)
             text += random() % 4 == 0 ? QChar(u' ') : QChar(alphabet[random() % alphabet.size()]);
         ASSERT_EQ(FirstBreakInsideAWord(text), "") << text.toStdString();
+    }
+}
+
+// DejaVu's Math TeX Gyre, a font of many advances without kerning or ligatures, where
+// this machine has it.
+std::vector<QFont> ManyAdvancesWhereInstalled(int points)
+{
+    const QFont math(QStringLiteral("DejaVu Math TeX Gyre"), points);
+    if (QFontInfo(math).family() != math.family())
+        return {};
+    return {math};
+}
+
+// In a font of many advances a word is counted only where every pair of word characters
+// and the blank is drawn as the two alone: kerning (AV, To) or a ligature (fi) keeps
+// the prediction off; DejaVu's Math TeX Gyre has neither.
+TEST(RowPredictorTest, AFontOfManyAdvancesIsCountedOnlyWithoutKerningAndLigatures)
+{
+    QFont kerned(QStringLiteral("DejaVu Sans"), 11);
+    QFont plain = kerned;
+    plain.setKerning(false); // its ligatures remain
+    for (const QFont& font : {kerned, plain}) {
+        if (QFontInfo(font).family() != font.family())
+            continue; // not on this machine
+        TRowPredictor predictor;
+        predictor.Measure(font, false);
+        EXPECT_FALSE(predictor.Enabled()) << font.toString().toStdString();
+    }
+    for (const QFont& math : ManyAdvancesWhereInstalled(11)) {
+        TRowPredictor predictor;
+        predictor.Measure(math, false);
+        EXPECT_TRUE(predictor.Enabled());
+    }
+}
+
+// A word whose last letter's ink reaches past its advance, ending a row with the ink
+// 1/64 pixel inside the edge, on it, or 1/64 pixel past it: the layout keeps it on the
+// row where the word and its ink fit, and the rows are told, not left to the layout
+// (fonts of whole-pixel advances, as Windows's are, meet such ties all the time).
+TEST(RowPredictorTest, AWordWhoseInkMeetsTheEdgeIsTold)
+{
+    QFont italic(QStringLiteral("DejaVu Sans Mono"), 13);
+    italic.setItalic(true);
+    std::vector<QFont> fonts = {italic};
+    for (const QFont& font : ManyAdvancesWhereInstalled(11))
+        fonts.push_back(font);
+    for (const QFont& font : fonts) {
+        SCOPED_TRACE(font.toString().toStdString());
+        const QFontMetricsF metrics(font);
+        TRowPredictor predictor;
+        predictor.Measure(font, false);
+        ASSERT_TRUE(predictor.Enabled());
+        // The letter of the most ink within the font's bound.
+        QChar inked;
+        qreal most = 0;
+        for (char16_t c = u'a'; c <= u'z'; ++c) {
+            const qreal ink = -metrics.rightBearing(QChar(c));
+            if (ink > most && ink <= -metrics.minRightBearing())
+                most = ink, inked = QChar(c);
+        }
+        ASSERT_GT(most, 0) << "no letter with ink past its advance";
+        const QString row = QStringLiteral("editor text ") + QStringLiteral("kon") + inked;
+        const QString line = row + QStringLiteral(" next words");
+        QTextLayout layout(row, font);
+        layout.beginLayout();
+        const QTextLine laid = layout.createLine();
+        layout.endLayout();
+        const qint64 edge = std::llround((laid.horizontalAdvance() + most) * 64);
+        for (const int past : {-1, 0, 1}) {
+            const qreal width = static_cast<qreal>(edge + past) / 64;
+            SCOPED_TRACE(width);
+            const std::vector<qsizetype> expected = ardelka::tests::QtRowStarts(line, font, width);
+            ASSERT_EQ(expected[1], past < 0 ? row.lastIndexOf(u' ') + 1 : row.size() + 1);
+            std::vector<qsizetype> starts;
+            ASSERT_GE(predictor.RowStarts(line, width, starts), 0);
+            EXPECT_EQ(starts, expected);
+        }
     }
 }
 
@@ -150,16 +229,24 @@ TEST(RowPredictorTest, StoredRowCountsAreQtsOwn)
 
     QFont italic(QStringLiteral("DejaVu Sans Mono"), 13);
     italic.setItalic(true);
+    // The program's own font, whichever font the platform draws it with (under Wine,
+    // with no Consolas, one of many advances).
+    QFont program;
+    program.setFamilies({QStringLiteral("Consolas")});
+    program.setStyleHint(QFont::Monospace);
+    program.setPixelSize(15);
     struct Case {
         QFont font;
-        bool monospace;
+        bool told; // most wrapped lines are told where the font is the one named
     } cases[] = {
         {QFont(QStringLiteral("DejaVu Sans Mono"), 10), true},
         {italic, true},
-        {QFont(QStringLiteral("DejaVu Sans"), 11), false},
+        {QFont(QStringLiteral("DejaVu Sans"), 11), false}, // kerned: laid out
+        {QFont(QStringLiteral("DejaVu Math TeX Gyre"), 11), true}, // many advances, no kerning
+        {program, false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.font.toString().toStdString());
+        SCOPED_TRACE(c.font.toString().toStdString() + " drawn in " + QFontInfo(c.font).family().toStdString());
         TReferenceMemo memo;
         memo.SetFont({c.font, Qt::black});
         memo.resize(706, 380);
@@ -188,7 +275,7 @@ TEST(RowPredictorTest, StoredRowCountsAreQtsOwn)
                 }
             }
             EXPECT_GT(wrapped, 50);
-            if (c.monospace) {
+            if (c.told && QFontInfo(c.font).family() == c.font.family()) {
                 EXPECT_GT(predictedWrapped, wrapped / 2); // not a pass by laying everything out
             }
         }
@@ -261,7 +348,9 @@ TEST(RowPredictorTest, RowsOfEveryScriptAreQtsOwn)
     QFont bold(QStringLiteral("DejaVu Sans Mono"), 12, QFont::Bold);
     QFont italic(QStringLiteral("DejaVu Sans Mono"), 13);
     italic.setItalic(true);
-    const QFont fonts[] = {QFont(QStringLiteral("DejaVu Sans Mono"), 10), bold, italic};
+    std::vector<QFont> fonts = {QFont(QStringLiteral("DejaVu Sans Mono"), 10), bold, italic};
+    for (const QFont& font : ManyAdvancesWhereInstalled(12))
+        fonts.push_back(font);
     const struct {
         const char* name;
         Mix mix;
@@ -347,7 +436,10 @@ TEST(RowPredictorTest, RandomClustersOfEveryKindGetQtsRows)
         }
         lines.push_back(line);
     }
-    for (const QFont& font : {QFont(QStringLiteral("DejaVu Sans Mono"), 10), QFont(QStringLiteral("DejaVu Sans Mono"), 14)}) {
+    std::vector<QFont> fonts = {QFont(QStringLiteral("DejaVu Sans Mono"), 10), QFont(QStringLiteral("DejaVu Sans Mono"), 14)};
+    for (const QFont& font : ManyAdvancesWhereInstalled(10))
+        fonts.push_back(font);
+    for (const QFont& font : fonts) {
         TRowPredictor predictor;
         predictor.Measure(font, false);
         int predicted = 0;
@@ -361,7 +453,9 @@ TEST(RowPredictorTest, RandomClustersOfEveryKindGetQtsRows)
                 ASSERT_EQ(starts, ardelka::tests::QtRowStarts(line, font, width)) << line.toStdString();
             }
         }
-        EXPECT_GT(predicted, 150); // not a pass by leaving every line to the layout
+        // Not a pass by leaving every line to the layout (beside a font of many advances
+        // the runs of Chinese and Japanese are laid out).
+        EXPECT_GT(predicted, font.fixedPitch() || QFontInfo(font).fixedPitch() ? 150 : 100);
         EXPECT_EQ(predictor.Check(), "");
     }
 }
@@ -425,7 +519,9 @@ TEST(RowPredictorTest, RowsOfJapaneseKoreanThaiAndHindiAreQtsOwn)
 {
     QFont missing(QStringLiteral("No Such Family Here"), 11);
     missing.setStyleHint(QFont::Monospace);
-    const QFont fonts[] = {QFont(QStringLiteral("DejaVu Sans Mono"), 10), missing};
+    std::vector<QFont> fonts = {QFont(QStringLiteral("DejaVu Sans Mono"), 10), missing};
+    for (const QFont& font : ManyAdvancesWhereInstalled(11))
+        fonts.push_back(font);
     const struct {
         const char* name;
         Script script;
