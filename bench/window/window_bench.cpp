@@ -9,8 +9,9 @@
 //                                   text, "emoji" (the same with an emoji at each line's
 //                                   start), "nfd" (the same, its accents decomposed as files
 //                                   from macOS have them), "scripts" (lines of Chinese and
-//                                   of Arabic, half each) or "asia" (lines of Japanese, Korean,
-//                                   Thai and Hindi, a quarter each)
+//                                   of Arabic, half each), "asia" (lines of Japanese, Korean,
+//                                   Thai and Hindi, a quarter each) or "para" (the usual text
+//                                   in lines of 200 to 1200 characters, a paragraph a line)
 //   bench_window paste MB [lf]      a paste of MB megabytes of the usual text into the
 //                                   empty window, until it is painted; lf: its breaks LF
 //                                   alone, as other programs offer text
@@ -74,8 +75,8 @@ using Clock = std::chrono::steady_clock;
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
-// Czech and English words in lines of 40 to 100 characters, CR LF, fixed seed.
-std::string Corpus(std::size_t bytes)
+// Czech and English words in lines of 40 to 100 characters (or as given), CR LF, fixed seed.
+std::string Corpus(std::size_t bytes, std::size_t shortest = 40, std::size_t longest = 100)
 {
     static const char* const words[] = {
         "the",    "editor",    "opens",  "file",    "quickly",  "and",    "never",  "loses",    "text",    "window",
@@ -83,7 +84,7 @@ std::string Corpus(std::size_t bytes)
         "den",    "soubor",    "uložit", "otevřít", "line",     "column", "status", "encoding", "Ardelka", "42"};
     std::mt19937 random(20261215);
     std::uniform_int_distribution<std::size_t> word(0, std::size(words) - 1);
-    std::uniform_int_distribution<std::size_t> width(40, 100);
+    std::uniform_int_distribution<std::size_t> width(shortest, longest);
     std::string out;
     out.reserve(bytes + 128);
     while (out.size() < bytes) {
@@ -271,6 +272,8 @@ std::string OpenText(const std::string& kind, int megabytes)
         return Scripts(bytes);
     if (kind == "asia")
         return Asia(bytes);
+    if (kind == "para")
+        return Corpus(bytes, 200, 1200);
     return Corpus(bytes);
 }
 
