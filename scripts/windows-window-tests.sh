@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Cross-builds the kit's, the editor's and the window's tests for 64-bit Windows (into
 # build-win-qt/) against the cached Qt for Windows, and runs them under Wine offscreen in
-# the Czech locale. Part of ./test.sh. It never builds Qt: without the cached Qt (made
+# the Czech locale, then the row tests once more with Windows's own font engine on a
+# virtual display. Part of ./test.sh. It never builds Qt: without the cached Qt (made
 # once by ./windows.sh or scripts/windows-qt.sh) it says so and does nothing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -23,3 +24,18 @@ cmake -S tests/win32 -B build-win-qt -G Ninja \
 cmake --build build-win-qt -j"${ARDELKA_JOBS:-2}"
 ardelka_wine_server
 ctest --test-dir build-win-qt --output-on-failure -j2 --timeout 300
+
+# The row counts once more with Windows's own font engine (Qt's Windows platform, on a
+# virtual display): there, fonts have whole-pixel advances, Wine draws a missing font
+# in one of many advances, and each script is matched a font of its own. The tests of
+# emoji with modifiers are left out: Qt's font fallback under Wine crashes on them
+# (QTextLayout alone, without the editor).
+display=$(( 190 + RANDOM % 50 ))
+Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+trap 'kill $xvfb 2>/dev/null; "$wineserver" -k 2>/dev/null || true' EXIT
+sleep 1
+qtbin="Z:${qt//\//\\}\\bin"
+DISPLAY=":$display" WINEPATH="$qtbin" timeout 600 "$wine" build-win-qt/bin/editor_row_predictor_test.exe -platform windows \
+  --gtest_brief=1 --gtest_filter='-*RowsOfEveryScript*:*RandomClusters*'
+echo "the row tests passed with Windows's font engine"
