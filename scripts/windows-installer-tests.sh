@@ -59,6 +59,10 @@ uninstall_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall'
 # which an uninstall rightly keeps.
 "$wine" reg add 'HKCU\Software\Classes\Applications' /f >/dev/null 2>&1
 "$wine" reg add "$uninstall_key" /f >/dev/null 2>&1
+# And an empty key of .txt that was there before (as Explorer leaves one): the uninstaller
+# removes only the keys the installer made.
+"$wine" reg add 'HKCU\Software\Classes\.txt' /f >/dev/null 2>&1
+"$wine" reg delete 'HKCU\Software\Classes\.txt\OpenWithList' /f >/dev/null 2>&1 || true
 registry_of_programs "$work/before.reg" >"$work/before"
 "$wine" "$build/earlier/setup.exe" /S
 [ "$(installed_files)" = "Uninstall.exe ardelka.exe earlier.dll platforms/qwindows.dll " ] &&
