@@ -84,28 +84,21 @@ done
 second=$!
 pids+=($second)
 untitled=$(wait_window '^Bez názvu - Ardelka$' 60) || fail "the second program shows no window 'Bez názvu - Ardelka'"
-# A dialog of the second program is up: one more window than before.
-dialog_shown() { # windows before
-  for _ in $(seq 40); do
-    [ "$(xdotool search --onlyvisible --name . 2>/dev/null | wc -l)" -gt "$1" ] && return 0
-    sleep 0.25
-  done
-  return 1
-}
-for dialog in open font; do
-  before=$(xdotool search --onlyvisible --name . 2>/dev/null | wc -l)
+# Wine's own dialogs, in Czech: "Otevřít" and "Písmo"; each closed with Esc.
+for dialog in 'Otevřít' 'Písmo'; do
   xdotool windowfocus --sync "$untitled"
-  if [ $dialog = open ]; then
+  if [ "$dialog" = 'Otevřít' ]; then
     xdotool key --clearmodifiers ctrl+o
   else
     xdotool key --clearmodifiers alt+f
     sleep 0.5
     xdotool key Down Return
   fi
-  dialog_shown "$before" || fail "no $dialog dialog"
-  sleep 1
+  shown=$(wait_window "^$dialog\$" 20) || fail "no system dialog '$dialog'"
+  xdotool windowfocus --sync "$shown" 2>/dev/null || true
   xdotool key Escape
-  sleep 1
+  for _ in $(seq 40); do xdotool search --onlyvisible --name "^$dialog\$" >/dev/null 2>&1 || break; sleep 0.25; done
+  ! xdotool search --onlyvisible --name "^$dialog\$" >/dev/null 2>&1 || fail "Esc did not close '$dialog'"
 done
 echo "the system's Open and Font dialogs shown and closed"
 xdotool windowfocus --sync "$untitled"
