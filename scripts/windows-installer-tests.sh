@@ -6,14 +6,15 @@
 # Czech alone; silently, the earlier version installs for the user, with its Start-menu
 # entries; the current one, installed over it, replaces it; its uninstaller removes every
 # file and leaves the user's registry as it was before the first install. Part of
-# ./test.sh; needs no Qt for Windows. Its Wine prefix is its own, so that nothing else
-# that runs in the project's prefix meanwhile shows in the registry it compares.
+# ./test.sh; needs no Qt for Windows. Its Wine prefix is its own and new on every run
+# (made in seconds, and removed after): nothing else that runs in the project's prefix
+# meanwhile, and nothing an earlier run left, shows in the registry it compares.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/wine.sh
-export WINEPREFIX=${XDG_CACHE_HOME:-$HOME/.cache}/ardelka/wine64-installer
 build=build-win-installer
 work=$(mktemp -d)
+export WINEPREFIX=$work/wine64
 failures=0
 fail() { echo "FAILED: $*"; failures=$((failures + 1)); }
 ok() { echo "ok: $*"; }
@@ -25,6 +26,7 @@ for version in earlier current; do
   (cd "$build/$version" && cpack -G NSIS >"$work/cpack-$version.log" 2>&1) ||
     { cat "$work/cpack-$version.log"; echo "FAILED: cpack -G NSIS"; exit 1; }
 done
+trap 'rm -rf "$work"' EXIT
 ardelka_wine_server
 trap '"$wineserver" -k 2>/dev/null || true; rm -rf "$work"' EXIT
 
