@@ -528,42 +528,21 @@ inline bool TRowPredictor::Fill::PlaceRun(std::int64_t blanks, const char16_t* f
         Context here = context;
         here.adjacent = adjacent;
         const bool lineStart = q == begin;
-        const Short* const found = next ? predictor.FindShort(QStringView(q, next), lineStart, here, false) : nullptr;
-        const Chunk* const chunk =
-            found ? found->chunk : next ? predictor.FindChunk(QStringView(q, next), lineStart, here, opening) : nullptr;
-        if (!chunk || !ShapedByCluster(chunk->after.script) || !Enter(*chunk))
+        const Short found = next ? predictor.FindCluster(QStringView(q, next), lineStart, here, opening) : Short{};
+        if (!found.chunk || !Enter(*found.chunk))
             return false;
         // No blank inside a run: digits and punctuation go on in the script before them.
-        adjacent = adjacent || chunk->after.script != QChar::Script_Common;
-        std::int64_t own = 0;
-        std::int64_t overhang = 0;
-        if (found) {
-            own = found->advance;
-            overhang = found->overhang;
-        } else {
-            for (const Part& part : chunk->parts)
-                own += part.advance;
-            overhang = chunk->parts.back().overhang;
-        }
+        adjacent = adjacent || found.chunk->after.script != QChar::Script_Common;
+        const std::int64_t own = found.advance;
+        const std::int64_t overhang = found.overhang;
         // Thai is kerned between its clusters: the pair as it is drawn gives the
         // cluster before its share, as the layout adds it to that one's last glyph.
         if (!clusters.empty() && IsThai(*q) && IsThai(*clusters.back().start)) {
             Cluster& before = clusters.back();
-            const QStringView units(before.start, next);
-            const bool pairStart = before.start == begin;
-            std::int64_t both = 0;
-            if (const Short* const kept = predictor.FindShort(units, pairStart, {}, true)) {
-                if (!kept->chunk)
-                    return false;
-                both = kept->advance;
-            } else {
-                const Chunk* const pair = predictor.FindChunk(units, pairStart, {}, {});
-                if (!pair)
-                    return false;
-                for (const Part& part : pair->parts)
-                    both += part.advance;
-            }
-            const std::int64_t kerning = both - before.advance - own;
+            const Short pair = predictor.FindCluster(QStringView(before.start, next), before.start == begin, {}, {});
+            if (!pair.chunk)
+                return false;
+            const std::int64_t kerning = pair.advance - before.advance - own;
             before.advance += kerning;
             advance += kerning;
             reach = std::max(reach, advance + before.overhang);
@@ -793,11 +772,11 @@ const TRowPredictor::Chunk* TRowPredictor::FindChunk(QStringView units, bool lin
     return within.known ? &within : nullptr;
 }
 
-void TRowPredictor::FillShort(Short& slot, std::uint64_t key, QStringView units, bool lineStart,
-                              Context context) const
+void TRowPredictor::FillShort(Short& slot, std::uint64_t key, QStringView units, bool lineStart, Context context,
+                              Context opening) const
 {
     // The slot is written after the chunk is found: finding it may drop every chunk kept.
-    const Chunk* chunk = FindChunk(units, lineStart, context, {});
+    const Chunk* chunk = FindChunk(units, lineStart, context, opening);
     slot = {key, chunk && ShapedByCluster(chunk->after.script) ? chunk : nullptr, 0, 0};
     if (slot.chunk) {
         for (const Part& part : chunk->parts)

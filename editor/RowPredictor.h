@@ -208,23 +208,28 @@ private:
     };
     static constexpr int kShortBits = 13;
     static constexpr std::size_t kShortEntries = std::size_t{1} << kShortBits;
-    // Null when the units are too many, or the context none yet (unless alone: measured
-    // without one, as Thai pairs are).
-    const Short* FindShort(QStringView units, bool lineStart, Context context, bool alone) const
+    // The cluster (or Thai pair) in its context, with its advance and ink; its chunk null
+    // when only a layout can place it in a run. Kept by its units where they are few and
+    // what they are drawn in does not hang on the line (a context, or no script at all).
+    Short FindCluster(QStringView units, bool lineStart, Context context, Context opening) const
     {
-        if (units.size() > 3 || (context.script == QChar::Script_Common && !alone))
-            return nullptr;
-        std::uint64_t key = alone ? 0x2000 | Key(lineStart, {}) : Key(lineStart, context); // never 0
+        if (units.size() > 3 || (context.script == QChar::Script_Common && opening.script != QChar::Script_Common)) {
+            Short measured;
+            FillShort(measured, 0, units, lineStart, context, opening);
+            return measured;
+        }
+        std::uint64_t key = Key(lineStart, context); // never 0: no script's number is
         for (const QChar ch : units)
             key = key << 16 | ch.unicode();
         if (short_.entries.empty())
             short_.entries.resize(kShortEntries);
         Short& slot = short_.entries[(key * 0x9E3779B97F4A7C15u) >> (64 - kShortBits)];
         if (slot.key != key)
-            FillShort(slot, key, units, lineStart, alone ? Context{} : context);
-        return &slot;
+            FillShort(slot, key, units, lineStart, context, opening);
+        return slot;
     }
-    void FillShort(Short& slot, std::uint64_t key, QStringView units, bool lineStart, Context context) const;
+    void FillShort(Short& slot, std::uint64_t key, QStringView units, bool lineStart, Context context,
+                   Context opening) const;
     mutable ShortTable short_;
     mutable std::deque<KeptChunk> chunks_; // a deque: what Kept returned stays where it is
     mutable std::vector<Slot> slots_;
