@@ -27,15 +27,24 @@ ctest --test-dir build-win-qt --output-on-failure -j2 --timeout 300
 
 # The row counts once more with Windows's own font engine (Qt's Windows platform, on a
 # virtual display): there, fonts have whole-pixel advances, Wine draws a missing font
-# in one of many advances, and each script is matched a font of its own. The tests of
-# emoji with modifiers are left out: Qt's font fallback under Wine crashes on them
-# (QTextLayout alone, without the editor).
+# in one of many advances, and each script is matched a font of its own. Each test runs
+# in a process of its own: Qt's font fallback under Wine crashes in its font database
+# when it looks for CJK punctuation in DejaVu Sans Mono after the fonts of Japanese,
+# Korean, Thai and Hindi were loaded (inside QFontMetricsF::inFontUcs4), and on emoji
+# with modifiers in any case, so the tests of those are left out.
 display=$(( 190 + RANDOM % 50 ))
 Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
 trap 'kill $xvfb 2>/dev/null; "$wineserver" -k 2>/dev/null || true' EXIT
 sleep 1
 qtbin="Z:${qt//\//\\}\\bin"
-DISPLAY=":$display" WINEPATH="$qtbin" timeout 600 "$wine" build-win-qt/bin/editor_row_predictor_test.exe -platform windows \
-  --gtest_brief=1 --gtest_filter='-*RowsOfEveryScript*:*RandomClusters*'
-echo "the row tests passed with Windows's font engine"
+rows=build-win-qt/bin/editor_row_predictor_test.exe
+tests=$(DISPLAY=":$display" WINEPATH="$qtbin" "$wine" "$rows" -platform windows --gtest_list_tests \
+  --gtest_filter='-*RowsOfEveryScript*:*RandomClusters*' | tr -d '\r' |
+  awk '/^[^ ]/ { suite = $1 } /^  / { print suite $1 }')
+[ -n "$tests" ] || { echo "no row tests found in $rows"; exit 1; }
+for test in $tests; do
+  DISPLAY=":$display" WINEPATH="$qtbin" timeout 300 "$wine" "$rows" -platform windows \
+    --gtest_brief=1 --gtest_filter="$test"
+done
+echo "the row tests passed with Windows's font engine:" $tests
