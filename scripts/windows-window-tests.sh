@@ -23,7 +23,11 @@ cmake -S tests/win32 -B build-win-qt -G Ninja \
   -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR="/usr/lib/$multiarch/cmake" >/dev/null
 cmake --build build-win-qt -j"${ARDELKA_JOBS:-2}"
 ardelka_wine_server
-ctest --test-dir build-win-qt --output-on-failure -j2 --timeout 300
+# Now and then (about once in twenty runs of the work test) a program under Wine stops
+# for good inside Wine's PeekMessageW, or inside a wait for messages asked to return at
+# once, using no processor: a test that runs out of time is run again, up to three
+# times; one that fails is not.
+ctest --test-dir build-win-qt --output-on-failure -j2 --timeout 180 --repeat after-timeout:3
 
 # The row counts once more with Windows's own font engine (Qt's Windows platform, on a
 # virtual display): there, fonts have whole-pixel advances, Wine draws a missing font
