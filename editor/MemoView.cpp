@@ -21,6 +21,7 @@
 #include <QScopeGuard>
 #include <QScrollBar>
 #include <QStyleHints>
+#include <QStyleOptionSlider>
 #include <QTextLayout>
 #include <QTimer>
 
@@ -33,8 +34,56 @@ using ardelka::RowNo;
 using ardelka::TextPos;
 using ardelka::TMemoUndo;
 
+namespace {
+
+// A scroll bar that repaints on a change of its range or value only when it would look
+// different. With wrap off the range grows with every key typed at the end of the
+// widest line, mostly by less than a pixel of the bar, and a styled bar's repaint cost
+// more than the key's own.
+class TMemoScrollBar : public QScrollBar {
+public:
+    using QScrollBar::QScrollBar;
+
+protected:
+    void sliderChange(SliderChange change) override
+    {
+        if (change == SliderStepsChange || Look() != shown_)
+            QScrollBar::sliderChange(change);
+    }
+    void paintEvent(QPaintEvent* event) override
+    {
+        shown_ = Look();
+        QScrollBar::paintEvent(event);
+    }
+
+private:
+    struct Looks {
+        QRect slider;
+        bool atStart = false; // the arrows that point past an end are drawn off
+        bool atEnd = false;
+        bool operator==(const Looks&) const = default;
+    };
+    Looks Look() const
+    {
+        QStyleOptionSlider option;
+        initStyleOption(&option);
+        return {style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this),
+                value() == minimum(), value() == maximum()};
+    }
+    Looks shown_;
+};
+
+} // namespace
+
 TMemoView::TMemoView(QWidget* parent) : QAbstractScrollArea(parent), lines_(text_, counter_, viewport())
 {
+    setHorizontalScrollBar(new TMemoScrollBar(Qt::Horizontal, this));
+    setVerticalScrollBar(new TMemoScrollBar(Qt::Vertical, this));
+    // The bars are always on or always off, so a new range does not show or hide one; the
+    // scroll area would lay its children out again for every range (a key typed at the
+    // end of the widest line gives one), and repaint far more than the bar.
+    for (QScrollBar* bar : {horizontalScrollBar(), verticalScrollBar()})
+        disconnect(bar, &QAbstractSlider::rangeChanged, this, nullptr);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFocusPolicy(Qt::StrongFocus);

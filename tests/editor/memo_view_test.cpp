@@ -1460,6 +1460,42 @@ TEST(MemoViewPaintTest, HorizontalRangeFollowsTheWidestLineDrawn)
 }
 
 
+// A bar repaints when it would look different (its thumb moved or grew, an end reached),
+// not for a new range its thumb does not show: typed at the end of the widest line with
+// wrap off, every key gives one.
+TEST(MemoViewPaintTest, AScrollBarRepaintsOnlyWhenItLooksDifferent)
+{
+    TMemoView view;
+    Prepare(view, false);
+    view.SetScrollBars(TScrollStyle::ssBoth);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    view.SetLinesText(std::u16string(4000, u'w') + u"\r\nshort");
+    view.viewport()->repaint();
+    QApplication::processEvents();
+    QScrollBar& bar = *view.horizontalScrollBar();
+    ASSERT_GT(bar.maximum(), 10000); // the thumb as short as the style draws one
+    struct Paints : QObject {
+        int count = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            count += event->type() == QEvent::Paint;
+            return false;
+        }
+    } paints;
+    bar.installEventFilter(&paints);
+    const auto painted = [&](const std::function<void()>& change) {
+        paints.count = 0;
+        change();
+        QApplication::processEvents();
+        return paints.count > 0;
+    };
+    EXPECT_FALSE(painted([&] { bar.setRange(0, bar.maximum() + 8); })) << "a letter more of a long line";
+    EXPECT_TRUE(painted([&] { bar.setValue(bar.maximum() / 2); }));
+    EXPECT_TRUE(painted([&] { bar.setRange(0, bar.maximum() / 4); })) << "the thumb grows and reaches the end";
+    EXPECT_TRUE(painted([&] { bar.setValue(0); }));
+    bar.removeEventFilter(&paints);
+}
+
 // Lines enough to be counted in the background after a new width: words of random
 // lengths, now and then an emoji or Chinese, so that the rows change with the width.
 std::u16string ManyLines(int lines)
