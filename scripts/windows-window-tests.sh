@@ -23,11 +23,11 @@ cmake -S tests/win32 -B build-win-qt -G Ninja \
   -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR="/usr/lib/$multiarch/cmake" >/dev/null
 cmake --build build-win-qt -j"${ARDELKA_JOBS:-2}"
 ardelka_wine_server
-# Now and then (about once in twenty runs of the work test) a program under Wine stops
-# for good inside Wine's PeekMessageW, or inside a wait for messages asked to return at
-# once, using no processor: a test that runs out of time is run again, up to three
-# times; one that fails is not.
-ctest --test-dir build-win-qt --output-on-failure -j2 --timeout 180 --repeat after-timeout:3
+# Now and then (about once in twenty runs of the work test, more often on a busy machine)
+# a program under Wine stops for good inside Wine's PeekMessageW, or inside a wait for
+# messages asked to return at once, using no processor: a test that runs out of time is
+# run again, up to five times in all; one that fails is not.
+ctest --test-dir build-win-qt --output-on-failure -j2 --timeout 180 --repeat after-timeout:5
 
 # The row counts once more with Windows's own font engine (Qt's Windows platform, on a
 # virtual display): there, fonts have whole-pixel advances, Wine draws a missing font
@@ -48,7 +48,13 @@ tests=$(DISPLAY=":$display" WINEPATH="$qtbin" "$wine" "$rows" -platform windows 
   awk '/^[^ ]/ { suite = $1 } /^  / { print suite $1 }')
 [ -n "$tests" ] || { echo "no row tests found in $rows"; exit 1; }
 for test in $tests; do
-  DISPLAY=":$display" WINEPATH="$qtbin" timeout 300 "$wine" "$rows" -platform windows \
-    --gtest_brief=1 --gtest_filter="$test"
+  for attempt in 1 2 3 4 5; do # run again only when it ran out of time, as the tests above
+    status=0
+    DISPLAY=":$display" WINEPATH="$qtbin" timeout 300 "$wine" "$rows" -platform windows \
+      --gtest_brief=1 --gtest_filter="$test" || status=$?
+    [ $status -eq 124 ] || break
+    echo "$test ran out of time (attempt $attempt)"
+  done
+  [ $status -eq 0 ] || { echo "FAILED: $test with Windows's font engine"; exit 1; }
 done
 echo "the row tests passed with Windows's font engine:" $tests
