@@ -1,11 +1,10 @@
 // The edit and search commands' enable rules, as the Úpravy menu and the keys see them.
 #include <QClipboard>
 #include <QDialog>
-#include <QEventLoop>
 #include <QMimeData>
-#include <QTimer>
 
 #include "FormFixture.h"
+#include "GoIdle.h"
 
 namespace {
 
@@ -26,18 +25,10 @@ protected:
     // The states as the menu entries show them after the application went idle.
     Enables Shown()
     {
-        GoIdle();
+        EXPECT_TRUE(GoIdle());
         return {form->Undo1->Enabled,  form->Cut1->Enabled,      form->Copy1->Enabled,
                 form->Paste1->Enabled, form->Delete1->Enabled,   form->SelectAll1->Enabled,
                 form->Find1->Enabled,  form->FindNext1->Enabled, form->Replace1->Enabled};
-    }
-
-    // Lets the event loop wait for events, as the application does between the user's actions.
-    static void GoIdle()
-    {
-        QEventLoop loop;
-        QTimer::singleShot(20, &loop, &QEventLoop::quit);
-        loop.exec();
     }
 
     static void ClipboardHolds(const char* format)

@@ -3,11 +3,10 @@
 #include <ostream>
 
 #include <QApplication>
-#include <QEventLoop>
-#include <QTimer>
 
 #include "Actions.h"
 #include "Application.h"
+#include "GoIdle.h"
 #include "QtPrinters.h"
 #include "ScriptedDialogs.h"
 
@@ -106,9 +105,7 @@ TEST(ActionList, OnlyActionsThatAskAreUpdatedWhenIdle)
     int ownRule = 0;
     own->OnUpdate = [&] { ++ownRule; };
 
-    QEventLoop loop; // a loop that waits for its timer, and so goes idle
-    QTimer::singleShot(50, &loop, &QEventLoop::quit);
-    loop.exec();
+    ASSERT_TRUE(GoIdle());
     EXPECT_GT(idle->updates, 0);
     EXPECT_EQ(quiet->updates, 0);
     EXPECT_EQ(own->updates, 0);
