@@ -631,7 +631,8 @@ TYPED_TEST(EditorTest, ContextMenuCommandIsDoneBeforeMouseUpWhichRunsOnce)
     chooser.start();
     // Through the window, as the platform delivers it, so that the context menu opens.
     QTest::mouseClick(memo.windowHandle(), Qt::RightButton, {}, memo.viewport()->mapTo(&memo, QPoint(20, 10)));
-    QTest::qWait(50);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return chosen && ups > 0; }));
+    QApplication::processEvents(); // a second mouse-up would come with the first
     chooser.stop();
     EXPECT_TRUE(chosen);
     EXPECT_EQ(ups, 1);
