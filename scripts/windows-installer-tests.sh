@@ -82,14 +82,7 @@ registry_of_programs "$work/before.reg" >"$work/before"
 [ "$("$wine" reg query "$uninstall_key" 2>/dev/null | grep -c 'Uninstall\\Ardelka')" = 1 ] &&
   ok "one uninstall key" || fail "uninstall keys: $("$wine" reg query "$uninstall_key" 2>/dev/null | tr -d '\r' | tr '\n' ' ')"
 
-# The uninstaller runs from a copy of itself and returns at once: it is done when its
-# last step, the keys of "Open with", is.
-"$wine" "$programs/Uninstall.exe" /S
-for _ in $(seq 60); do
-  "$wine" reg query 'HKCU\Software\Classes\Applications\ardelka.exe' >/dev/null 2>&1 || break
-  sleep 0.5
-done
-sleep 1
+ardelka_wine_uninstall "$programs"
 [ ! -d "$programs" ] && ok "the uninstaller removes the program's folder" || fail "left: $(installed_files)"
 [ ! -d "$menu" ] && ok "and the Start-menu folder" || fail "left in the Start menu: $(ls "$menu" | tr '\n' ' ')"
 registry_of_programs "$work/after.reg" >"$work/after"

@@ -35,3 +35,14 @@ ardelka_wine_server() {
   "$wine" cmd /c exit >/dev/null 2>&1 || true
   "$wine" rundll32.exe user32.dll,GetDesktopWindow >/dev/null 2>&1 || true
 }
+
+# Runs the uninstaller in a program folder silently and waits until it is done: it runs
+# from a copy of itself and returns at once, and its last step is the "Open with" keys.
+ardelka_wine_uninstall() { # PROGRAM_FOLDER
+  "$wine" "$1/Uninstall.exe" /S
+  for _ in $(seq 60); do
+    "$wine" reg query 'HKCU\Software\Classes\Applications\ardelka.exe' >/dev/null 2>&1 || break
+    sleep 0.5
+  done
+  sleep 1
+}

@@ -128,13 +128,7 @@ programs="$WINEPREFIX/drive_c/users/${USER:-$(id -un)}/AppData/Local/Programs/Ar
   grep -q 'Ardelka\\ardelka.exe" "%1"' || fail "the installer did not offer the program under Open with"
 menu="$WINEPREFIX/drive_c/users/${USER:-$(id -un)}/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Ardelka"
 [ -f "$menu/Ardelka.lnk" ] && [ -f "$menu/Odinstalovat.lnk" ] || fail "the Start menu holds: $(ls "$menu" 2>&1 | tr '\n' ' ')"
-"$wine" "$programs/Uninstall.exe" /S
-# It runs from a copy of itself and returns at once; its last step is the "Open with" keys.
-for _ in $(seq 60); do
-  "$wine" reg query 'HKCU\Software\Classes\Applications\ardelka.exe' >/dev/null 2>&1 || break
-  sleep 0.5
-done
-sleep 1
+ardelka_wine_uninstall "$programs"
 [ ! -f "$programs/ardelka.exe" ] || fail "the uninstaller left ardelka.exe"
 for key in 'HKCU\Software\Kavrin' 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Ardelka'; do
   ! "$wine" reg query "$key" >/dev/null 2>&1 || fail "the uninstaller left $key"
