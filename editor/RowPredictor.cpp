@@ -255,15 +255,22 @@ struct RowWidths {
     std::int32_t natural; // and the ink of the last one past its advance
 };
 
-// One row of text as the layout gives it, without wrapping.
-RowWidths LayOutOneRow(const QString& text, const QFont& font)
+// Lays out the layout's text as one row, without wrapping, as the editor's options shape it.
+QTextLine LayOutAsOneRow(QTextLayout& layout)
 {
-    QTextLayout layout(text, font);
     layout.setTextOption(EditorTextOption(80, false));
     layout.setCacheEnabled(false);
     layout.beginLayout();
     const QTextLine row = layout.createLine();
     layout.endLayout();
+    return row;
+}
+
+// One row of text as the layout gives it, without wrapping.
+RowWidths LayOutOneRow(const QString& text, const QFont& font)
+{
+    QTextLayout layout(text, font);
+    const QTextLine row = LayOutAsOneRow(layout);
     return {Fixed(row.horizontalAdvance()), Fixed(row.naturalTextWidth())};
 }
 
@@ -374,11 +381,7 @@ bool TRowPredictor::PairsArePlain() const
         for (const qsizetype i : line)
             text += alphabet[i];
         QTextLayout layout(text, font_);
-        layout.setTextOption(EditorTextOption(80, false));
-        layout.setCacheEnabled(false);
-        layout.beginLayout();
-        const QTextLine row = layout.createLine();
-        layout.endLayout();
+        const QTextLine row = LayOutAsOneRow(layout);
         std::size_t at = 0;
         std::int32_t x = 0;
         for (const QGlyphRun& run : layout.glyphRuns()) {
