@@ -1,10 +1,12 @@
 // Ardelka's entry: keep the command line, create the main window, run until it closes.
 #include <QString>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 #include "Application.h"
 #include "Bitmaps.h"
+#include "QtText.h"
 #include "System.h"
 #include "uMain.h"
 
@@ -15,6 +17,10 @@ int main(int argc, char** argv)
         return 1;
     }
     std::vector<QString> params = sys::CommandLineParams(argc, argv);
+    // The file to open is read and decoded while Qt starts and the window is built.
+    std::unique_ptr<ardelka::TextFileLoad> loadAhead;
+    if (const QString file = TfrmMain::OpenAfterRun(params); !file.isEmpty())
+        loadAhead = std::make_unique<ardelka::TextFileLoad>(ToU16(file));
     int qtArgc = 1;
     char* qtArgv[] = {argv[0], nullptr};
     TApplication application(qtArgc, qtArgv);
@@ -22,7 +28,7 @@ int main(int argc, char** argv)
     // The icon of every window and of the task bar; the desktop entry names the program for the window system.
     application.setWindowIcon(LoadIcon(QStringLiteral(":/images/ardelka.ico")));
     QGuiApplication::setDesktopFileName(QStringLiteral("com.example.ardelka"));
-    TfrmMain frmMain(std::move(params));
+    TfrmMain frmMain(std::move(params), std::move(loadAhead));
     frmMain.ShowForm(sys::StartState());
     return application.exec();
 }

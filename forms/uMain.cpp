@@ -75,7 +75,8 @@ bool NameDoesNotExist(const QString& fileName)
 
 } // namespace
 
-TfrmMain::TfrmMain(std::vector<QString> params, QWidget* parent) : TForm(parent), params_(std::move(params))
+TfrmMain::TfrmMain(std::vector<QString> params, std::unique_ptr<TextFileLoad> loadAhead, QWidget* parent)
+    : TForm(parent), params_(std::move(params)), loadAhead_(std::move(loadAhead))
 {
     CreateComponents();
     FormCreate();
@@ -206,7 +207,12 @@ void TfrmMain::CreateComponents()
 
 // ---- Start-up ----
 
-void TfrmMain::FormCreate() { FOpenAfterRun = params_.size() == 1 ? params_.front() : QString(); }
+QString TfrmMain::OpenAfterRun(const std::vector<QString>& params)
+{
+    return params.size() == 1 ? params.front() : QString();
+}
+
+void TfrmMain::FormCreate() { FOpenAfterRun = OpenAfterRun(params_); }
 
 void TfrmMain::FormShow()
 {
@@ -292,39 +298,39 @@ void TfrmMain::LoadFile(const QString& AFileName)
     std::optional<TProgressDisplay> progress(std::in_place, App().Title(),
                                              ProgressText(QStringLiteral("Otevírání souboru %1…"), AFileName));
     std::exception_ptr failure;
-    DetectedEncoding detected{nullptr, false}; // stays unset while the file cannot be read
-    LoadedText loaded;
-    std::vector<SaveLeftover> leftovers;
+    TextFileLoad::Found found;
     try {
         // Read and decoded beside the window, which stays painted; filled into the editor
         // here. Meanwhile nothing may edit the text that the file is about to replace.
         const std::u16string name = ToU16(AFileName);
         Memo1->SetReadOnly(true);
         const auto editable = qScopeGuard([this] { Memo1->SetReadOnly(false); });
-        progress->Run(0, 0.8, [&](const ProgressFn& report) {
-            leftovers = FindSaveLeftovers(name);
-            loaded = LoadTextFile(name, &detected, report);
-        });
+        // The file named at start-up has been loading since before the window was built.
+        std::unique_ptr<TextFileLoad> load = std::move(loadAhead_);
+        if (!load || load->FileName() != name)
+            load = std::make_unique<TextFileLoad>(name);
+        progress->Run(0, 0.8, [&](const ProgressFn& report) { found = load->Take(report); });
+        failure = found.failure;
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!leftovers.empty()) {
+    if (!found.leftovers.empty()) {
         progress.reset();
-        WarnOfSaveLeftovers(AFileName, leftovers);
+        WarnOfSaveLeftovers(AFileName, found.leftovers);
     }
     // A file that was read but not decoded is still taken for what it was detected as.
-    TakeEncoding(detected);
+    TakeEncoding(found.detected);
     if (!failure) {
         try {
             // The rows are counted inside: the bar moves on, nothing else may run.
-            ShowLoadedText(std::move(loaded.text), [&progress](double counted) {
+            ShowLoadedText(std::move(found.loaded.text), [&progress](double counted) {
                 if (progress)
                     progress->Paint(0.8 + 0.2 * counted);
             });
             if (progress)
                 progress->Step(1);
-            FDroppedFrom = loaded.dropped ? AFileName : QString();
-            FDroppedNul = loaded.cutAtNul;
+            FDroppedFrom = found.loaded.dropped ? AFileName : QString();
+            FDroppedNul = found.loaded.cutAtNul;
         } catch (...) {
             failure = std::current_exception();
         }

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,14 +16,21 @@
 #include "Forms.h"
 #include "Memo.h"
 #include "Menus.h"
+#include "TextFile.h"
 #include "VersionInfo.h"
 
 class TfrmMain : public TForm {
     Q_OBJECT
 public:
-    // params: the command-line arguments after the program's own path.
-    explicit TfrmMain(std::vector<QString> params, QWidget* parent = nullptr);
+    // params: the command-line arguments after the program's own path. loadAhead: the
+    // load of the file they name, begun before the window (null: none); taken when that
+    // file opens.
+    explicit TfrmMain(std::vector<QString> params, std::unique_ptr<ardelka::TextFileLoad> loadAhead = nullptr,
+                      QWidget* parent = nullptr);
     ~TfrmMain() override;
+
+    // The file that params name for the window to open once it is shown; empty: none.
+    static QString OpenAfterRun(const std::vector<QString>& params);
 
     // Components, in the order the window declares them.
     TStatusBar* StatusBar1 = nullptr;
@@ -121,4 +129,5 @@ private:
     bool ConfirmDroppedLoss();
 
     std::vector<QString> params_;
+    std::unique_ptr<ardelka::TextFileLoad> loadAhead_;
 };

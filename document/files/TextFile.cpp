@@ -94,6 +94,50 @@ LoadedText LoadTextFile(std::u16string_view fileName, DetectedEncoding* detected
     return loaded;
 }
 
+TextFileLoad::TextFileLoad(std::u16string fileName) : fileName_(std::move(fileName))
+{
+    thread_ = std::thread([this] {
+        Found found;
+        try {
+            found.loaded = LoadTextFile(fileName_, &found.detected,
+                                        [this](std::uint64_t done, std::uint64_t total) { Tell(done, total); });
+        } catch (...) {
+            found.failure = std::current_exception();
+        }
+        const std::lock_guard<std::mutex> lock(mutex_);
+        found_.detected = found.detected;
+        found_.loaded = std::move(found.loaded);
+        found_.failure = found.failure;
+        done_ = true;
+        finished_.notify_all();
+    });
+}
+
+TextFileLoad::~TextFileLoad() { thread_.join(); }
+
+void TextFileLoad::Tell(std::uint64_t done, std::uint64_t total)
+{
+    const std::lock_guard<std::mutex> lock(mutex_);
+    told_ = true;
+    toldDone_ = done;
+    toldTotal_ = total;
+    if (listener_ != nullptr && *listener_)
+        (*listener_)(done, total);
+}
+
+TextFileLoad::Found TextFileLoad::Take(const ProgressFn& progress)
+{
+    std::vector<SaveLeftover> leftovers = FindSaveLeftovers(fileName_);
+    std::unique_lock<std::mutex> lock(mutex_);
+    found_.leftovers = std::move(leftovers);
+    if (told_ && progress)
+        progress(toldDone_, toldTotal_);
+    listener_ = &progress;
+    finished_.wait(lock, [this] { return done_; });
+    listener_ = nullptr;
+    return std::move(found_);
+}
+
 namespace {
 
 constexpr std::size_t kMostBytesPerUnit = 3;

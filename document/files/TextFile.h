@@ -2,11 +2,17 @@
 // A text file as the editor holds it: read whole, its encoding detected, decoded
 // and cut into the editor's CR LF lines; and the editor's text written back in
 // the document's encoding.
+#include <condition_variable>
+#include <exception>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <vector>
 
 #include "Detection.h"
 #include "Encoding.h"
+#include "Files.h"
 #include "Progress.h"
 #include "TextSnapshot.h"
 #include "TextStore.h"
@@ -33,6 +39,46 @@ struct LoadedText {
 // editor's text up to twice the size.
 LoadedText LoadTextFile(std::u16string_view fileName, DetectedEncoding* detected = nullptr,
                         const ProgressFn& progress = {});
+
+// A load of a file begun on a thread of its own as soon as it is made, and taken when
+// the file is wanted: the file named on the command line is read while the window is
+// still being built. The thread loads it as LoadTextFile does; the left-overs of saves
+// of the file are looked for when it is taken, on the taker's thread, as they are found
+// in the user's cache folder too: the environment that names it may still change while
+// a program starts.
+class TextFileLoad {
+public:
+    explicit TextFileLoad(std::u16string fileName);
+    ~TextFileLoad(); // waits for the load
+    TextFileLoad(const TextFileLoad&) = delete;
+    TextFileLoad& operator=(const TextFileLoad&) = delete;
+
+    const std::u16string& FileName() const { return fileName_; }
+
+    struct Found {
+        std::vector<SaveLeftover> leftovers;
+        DetectedEncoding detected{nullptr, false}; // no encoding while the file could not be read
+        LoadedText loaded;
+        std::exception_ptr failure; // what the load threw (the encoding is found before a decoding fails)
+    };
+    // Waits for the load and gives what it found; called once. progress hears the load
+    // as LoadTextFile tells it: at once how far it had come before the call, then the rest.
+    Found Take(const ProgressFn& progress = {});
+
+private:
+    void Tell(std::uint64_t done, std::uint64_t total);
+
+    const std::u16string fileName_;
+    Found found_;
+    std::mutex mutex_;
+    std::condition_variable finished_;
+    bool done_ = false;
+    const ProgressFn* listener_ = nullptr; // while Take waits
+    bool told_ = false;
+    std::uint64_t toldDone_ = 0;
+    std::uint64_t toldTotal_ = 0;
+    std::thread thread_;
+};
 
 // True when writing the text in the document's encoding would replace characters:
 // only ANSI (an unset encoding writes ANSI) lacks some.

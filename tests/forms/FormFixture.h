@@ -36,10 +36,11 @@ protected:
         }
     }
 
-    void Create(std::vector<QString> params, bool show = true)
+    void Create(std::vector<QString> params, bool show = true,
+                std::unique_ptr<ardelka::TextFileLoad> loadAhead = nullptr)
     {
         dialogs = &TScriptedDialogs::Install();
-        form = std::make_unique<TfrmMain>(std::move(params));
+        form = std::make_unique<TfrmMain>(std::move(params), std::move(loadAhead));
         if (show) {
             form->ShowForm();
             form->activateWindow();

@@ -196,6 +196,40 @@ TEST_F(FileFormTest, CommandLineFileOpensWhenShown)
     EXPECT_EQ(caption(), QStringLiteral("Bez názvu - Ardelka")) << "two arguments open nothing";
 }
 
+// The program begins to load the file it was started with before it builds the window:
+// the window opens what that load found and reads the file no second time. A load
+// begun ahead of another file is not taken for it.
+TEST_F(FileFormTest, TheCommandLineFileLoadedAheadIsReadOnce)
+{
+    form.reset();
+    const QString path = Write(QStringLiteral("start.txt"), {'a', '\n'});
+    const QString other = Write(QStringLiteral("other.txt"), {'b', '\n'});
+    ardelka::fixtures::FileFaults faults;
+    std::atomic<int> reads{0};
+    faults.SetHook([&](ardelka::fixtures::FileCall call) {
+        if (call == ardelka::fixtures::FileCall::Read)
+            ++reads;
+    });
+    const auto ahead = [](const QString& name) { return std::make_unique<ardelka::TextFileLoad>(ToU16(name)); };
+
+    Create({path});
+    const int once = reads.exchange(0);
+    ASSERT_GT(once, 0);
+    form.reset();
+    Create({path}, true, ahead(path));
+    EXPECT_EQ(text(), u"a\r\n");
+    EXPECT_EQ(caption(), QStringLiteral("start.txt - Ardelka"));
+    EXPECT_EQ(status(), Status(2, 1, "UTF-8"));
+    EXPECT_EQ(reads.exchange(0), once);
+
+    form.reset();
+    Create({path}, true, ahead(other));
+    EXPECT_EQ(text(), u"a\r\n");
+    EXPECT_EQ(caption(), QStringLiteral("start.txt - Ardelka"));
+    EXPECT_EQ(reads.exchange(0), 2 * once) << "each file read once";
+    faults.SetHook({});
+}
+
 // The first status comes from the load that the show event runs: the editor must
 // already wrap at the width the window shows, or a line that fits would count as
 // several rows until the first key release.

@@ -429,6 +429,59 @@ TEST_F(TextFileTest, TheLoadTellsHowFarItHasComeEveryFewMegabytes)
     EXPECT_GT(heard.calls.size(), reads) << "decoding and the lines are told after the read";
 }
 
+// A load begun ahead gives what the load itself gives, its failure included, and
+// tells its progress to whoever takes it, however far it had come before.
+TEST_F(TextFileTest, ALoadBegunAheadGivesWhatTheLoadGives)
+{
+    std::string big;
+    while (big.size() < 2 * kProgressStep)
+        big += "Příliš žluťoučký kůň úpěl ďábelské ódy.\n";
+    Put("big.txt", big);
+    Put("big.txt.k3j2h1g0.bak", "old"); // a save's left-over beside it
+    Put("bad.txt", "\xEF\xBB\xBF" "a\xFF");
+    const struct Row {
+        const char* file;
+        bool fails;
+        std::size_t leftovers;
+    } rows[] = {{"big.txt", false, 1}, {"bad.txt", true, 0}, {"missing.txt", true, 0}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.file);
+        TextFileLoad load(Name(row.file));
+        EXPECT_EQ(load.FileName(), Name(row.file));
+        Heard heard;
+        const TextFileLoad::Found found = load.Take(heard.Fn());
+        EXPECT_EQ(found.leftovers.size(), row.leftovers);
+        DetectedEncoding detected{nullptr, false};
+        std::exception_ptr failure;
+        LoadedText loaded;
+        try {
+            loaded = LoadTextFile(Name(row.file), &detected);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        EXPECT_EQ(found.detected.encoding, detected.encoding);
+        EXPECT_EQ(found.detected.hasBOM, detected.hasBOM);
+        ASSERT_EQ(found.failure != nullptr, row.fails);
+        EXPECT_EQ(failure != nullptr, row.fails);
+        if (row.fails) {
+            const auto message = [](const std::exception_ptr& error) {
+                try {
+                    std::rethrow_exception(error);
+                } catch (const std::exception& e) {
+                    return std::string(e.what());
+                }
+            };
+            EXPECT_EQ(message(found.failure), message(failure));
+            continue;
+        }
+        EXPECT_TRUE(found.loaded.text == loaded.text);
+        EXPECT_EQ(found.loaded.encoding, TEncoding::UTF8());
+        heard.ExpectRising(2 * big.size());
+        ASSERT_FALSE(heard.calls.empty());
+        EXPECT_EQ(heard.calls.back().first, 2 * big.size()) << "the taker hears the end";
+    }
+}
+
 TEST_F(TextFileTest, AFailedLoadOrSaveNeverTellsItsEnd)
 {
     std::string content = "\xEF\xBB\xBF";
