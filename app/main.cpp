@@ -16,8 +16,10 @@ int main(int argc, char** argv)
         std::fputs("ardelka: nenalezen žádný displej (není nastavena proměnná DISPLAY ani WAYLAND_DISPLAY)\n", stderr);
         return 1;
     }
+    // The system's font configuration and the file to open are read while Qt starts and
+    // the window is built.
+    const sys::FontConfigurationAhead fonts;
     std::vector<QString> params = sys::CommandLineParams(argc, argv);
-    // The file to open is read and decoded while Qt starts and the window is built.
     std::unique_ptr<ardelka::TextFileLoad> loadAhead;
     if (const QString file = TfrmMain::OpenAfterRun(params); !file.isEmpty())
         loadAhead = std::make_unique<ardelka::TextFileLoad>(ToU16(file));

@@ -11,7 +11,8 @@
 #
 # Prints each run's time to idle and CPU time, then their medians. The CPU time is the
 # process's own (all its threads), sampled every 10 ms, so figures are good to about
-# 20 ms. Needs Xvfb (scripts/setup.sh installs it); the peers are not installed by it.
+# 20 ms. Needs Xvfb and xdpyinfo (scripts/setup.sh installs them); the peers are not
+# installed by it.
 set -euo pipefail
 runs=3
 if [ "${1:-}" = "-n" ]; then
@@ -28,7 +29,12 @@ Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
 home=$(mktemp -d)
 trap 'kill $xvfb 2>/dev/null; rm -rf "$home"' EXIT
-sleep 0.5
+# Qt ends a program with an abort when the display does not answer yet.
+for ((i = 0; i < 100; i++)); do
+  xdpyinfo -display "$display" >/dev/null 2>&1 && break
+  sleep 0.1
+done
+sleep 0.5 # and has settled
 
 ticks=$(getconf CLK_TCK)
 cpu_of() { # utime + stime of the process, in clock ticks

@@ -6,7 +6,7 @@
 # take its screenshot where there is no display.
 ARDELKA_RUN_PACKAGES=(
   cmake g++ make pkg-config
-  libicu-dev qt6-base-dev libgl-dev qt6-translations-l10n
+  libicu-dev qt6-base-dev libgl-dev qt6-translations-l10n libfontconfig-dev
   fonts-dejavu-core
   xvfb xdotool imagemagick
 )

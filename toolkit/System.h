@@ -3,6 +3,7 @@
 // on Windows, SystemPosix.cpp elsewhere, the build taking the one that fits.
 #include <QString>
 #include <Qt>
+#include <thread>
 #include <vector>
 
 class QWidget;
@@ -24,6 +25,20 @@ Qt::WindowState StartState();
 // talk to: true where one of them would start (no other plugin named) and the environment
 // names no display. Never on Windows or macOS.
 bool NoDisplay();
+
+// Has the system's font configuration read on a thread of its own from the moment it is
+// made, so that the first font the program asks for need not wait for it; the reading is
+// waited for when it goes. Where fonts need no such reading (Windows), nothing.
+class FontConfigurationAhead {
+public:
+    FontConfigurationAhead();
+    ~FontConfigurationAhead();
+    FontConfigurationAhead(const FontConfigurationAhead&) = delete;
+    FontConfigurationAhead& operator=(const FontConfigurationAhead&) = delete;
+
+private:
+    std::thread reading_;
+};
 
 // The null device, a file that reads empty and keeps nothing written to it, by a name
 // that means it in every folder.

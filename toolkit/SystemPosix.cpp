@@ -9,6 +9,10 @@
 #include "QtText.h"
 #include "Unicode.h"
 
+#ifdef ARDELKA_FONTCONFIG
+#include <fontconfig/fontconfig.h>
+#endif
+
 namespace sys {
 
 std::vector<QString> CommandLineParams(int argc, char** argv)
@@ -22,6 +26,22 @@ std::vector<QString> CommandLineParams(int argc, char** argv)
 }
 
 Qt::WindowState StartState() { return Qt::WindowNoState; }
+
+FontConfigurationAhead::FontConfigurationAhead()
+{
+#ifdef ARDELKA_FONTCONFIG
+    // Parsing the configuration and mapping the font caches is most of what Qt's first font
+    // costs. fontconfig keeps one configuration for the process: Qt finds this one, or,
+    // asking before it is ready, reads its own and one of the two is dropped.
+    reading_ = std::thread([] { FcInit(); });
+#endif
+}
+
+FontConfigurationAhead::~FontConfigurationAhead()
+{
+    if (reading_.joinable())
+        reading_.join();
+}
 
 bool NoDisplay()
 {

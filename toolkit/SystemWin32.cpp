@@ -38,6 +38,10 @@ Qt::WindowState StartState()
     return Qt::WindowNoState;
 }
 
+// Windows's font list is the system's own, read by no program at start-up.
+FontConfigurationAhead::FontConfigurationAhead() = default;
+FontConfigurationAhead::~FontConfigurationAhead() = default;
+
 bool NoDisplay() { return false; }
 
 QString NullDevice() { return QStringLiteral("NUL"); }
