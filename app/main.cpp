@@ -2,6 +2,7 @@
 #include <QString>
 #include <cstdio>
 #include <memory>
+#include <system_error>
 #include <vector>
 
 #include "Application.h"
@@ -21,8 +22,12 @@ int main(int argc, char** argv)
     const sys::FontConfigurationAhead fonts;
     std::vector<QString> params = sys::CommandLineParams(argc, argv);
     std::unique_ptr<ardelka::TextFileLoad> loadAhead;
-    if (const QString file = TfrmMain::OpenAfterRun(params); !file.isEmpty())
-        loadAhead = std::make_unique<ardelka::TextFileLoad>(ToU16(file));
+    try {
+        if (const QString file = TfrmMain::OpenAfterRun(params); !file.isEmpty())
+            loadAhead = std::make_unique<ardelka::TextFileLoad>(ToU16(file));
+    } catch (const std::system_error&) {
+        // No thread to spare: the window loads the file itself when it is shown.
+    }
     int qtArgc = 1;
     char* qtArgv[] = {argv[0], nullptr};
     TApplication application(qtArgc, qtArgv);

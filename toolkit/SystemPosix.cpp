@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string_view>
+#include <system_error>
 
 #include "QtText.h"
 #include "Unicode.h"
@@ -33,7 +34,11 @@ FontConfigurationAhead::FontConfigurationAhead()
     // Parsing the configuration and mapping the font caches is most of what Qt's first font
     // costs. fontconfig keeps one configuration for the process: Qt finds this one, or,
     // asking before it is ready, reads its own and one of the two is dropped.
-    reading_ = std::thread([] { FcInit(); });
+    try {
+        reading_ = std::thread([] { FcInit(); });
+    } catch (const std::system_error&) {
+        // No thread to spare: Qt reads it when it first needs it.
+    }
 #endif
 }
 
