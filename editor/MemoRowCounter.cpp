@@ -80,9 +80,41 @@ void TMemoRowCounter::Measure() const
 {
     if (measured_)
         return;
-    predictor_.Measure(setting_.font, false);
-    bounds_.Measure(setting_.font, setting_.tabStop);
+    if (ahead_ && ahead_->measured_ && ahead_->font_ == setting_.font && ahead_->tabStop_ == setting_.tabStop) {
+        predictor_ = std::move(ahead_->predictor_);
+        bounds_ = ahead_->bounds_;
+    } else {
+        predictor_.Measure(setting_.font, false);
+        bounds_.Measure(setting_.font, setting_.tabStop);
+    }
+    ahead_.reset();
     measured_ = true;
+}
+
+void TMemoRowCounter::TakeMeasures(Measures&& measures)
+{
+    ahead_ = std::make_unique<Measures>(std::move(measures));
+    // The font is the setting's already: the next count takes them, which know the text to come.
+    if (ahead_->font_ == setting_.font && ahead_->tabStop_ == setting_.tabStop)
+        measured_ = false;
+}
+
+void TMemoRowCounter::Measures::Learn(std::u16string_view text, const std::function<bool()>& enough)
+{
+    if (!measured_) {
+        predictor_.Measure(font_, false);
+        bounds_.Measure(font_, tabStop_);
+        measured_ = true;
+    }
+    for (std::size_t start = 0; start < text.size() && !enough();) {
+        std::size_t end = text.find_first_of(u"\r\n", start);
+        if (end == std::u16string_view::npos)
+            end = text.size();
+        const std::u16string_view line = text.substr(start, end - start);
+        if (!line.empty() && line.size() <= static_cast<std::size_t>(kLongLine))
+            (void)predictor_.Rows(QStringView(line.data(), static_cast<qsizetype>(line.size())), width_);
+        start = end + (text.substr(end, 2) == u"\r\n" ? 2 : 1);
+    }
 }
 
 int TMemoRowCounter::LayOut(QStringView line, std::vector<qsizetype>* starts) const

@@ -87,6 +87,18 @@ public:
     // line that breaks it. Lays every line out.
     std::string Check(const ardelka::TextStore& text, const ardelka::RowIndex& rows) const;
 
+    // What a count learns of a font as it goes (the font's own measures, and the runs of
+    // other scripts it lays out once and keeps), learned from lines before the count:
+    // from a text's first lines, on another thread, while the rest is still being read.
+    class Measures;
+    // Used by the next count whose font and tab stop are theirs (the font may be set after
+    // them), in place of measuring again, if they have learned anything; dropped when
+    // another font is measured first.
+    void TakeMeasures(Measures&& measures);
+    // How many runs of other scripts the predictor keeps measured (the window's count
+    // finds these done).
+    std::size_t RunsKept() const { return predictor_.ChunksKept(); }
+
 private:
     // Lines counted on a thread of their own, with their own copies of the predictor and
     // the bounds (fonts and layouts may be used off the window thread, each by one thread),
@@ -122,9 +134,30 @@ private:
     void Measure() const;
 
     std::function<void(double)> progress_;
+    mutable std::unique_ptr<Measures> ahead_;
     mutable bool measured_ = false;
     mutable TRowPredictor predictor_;
     mutable TAdvanceBounds bounds_;
+};
+
+class TMemoRowCounter::Measures {
+public:
+    // For lines drawn in font with this tab stop; width is any row width a count may have
+    // (a line is learned as far as a row of it gets).
+    Measures(const QFont& font, qreal tabStop, qreal width) : font_(font), tabStop_(tabStop), width_(width) {}
+
+    // Learns from the lines of text (broken by CR, LF or both), one thread at a time, until
+    // enough() says so (asked between lines).
+    void Learn(std::u16string_view text, const std::function<bool()>& enough);
+
+private:
+    friend class TMemoRowCounter;
+    QFont font_;
+    qreal tabStop_;
+    qreal width_;
+    bool measured_ = false;
+    TRowPredictor predictor_;
+    TAdvanceBounds bounds_;
 };
 
 class TMemoRowCounter::Background {

@@ -301,6 +301,11 @@ std::u16string TMemoView::LineText(LineNo line) const
 
 // --- rows ---------------------------------------------------------------------
 
+TMemoRowCounter::Measures TMemoView::RowMeasuresFor(const QFont& font) const
+{
+    return {font, kTabStop, CurrentSetting().width};
+}
+
 TMemoRowCounter::Setting TMemoView::CurrentSetting() const
 {
     return {font(), static_cast<qreal>(viewport()->width() - 2 * kMargin), kTabStop, wrap_};

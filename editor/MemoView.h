@@ -104,6 +104,11 @@ public:
     void SetLinesText(const char16_t* crlfText) { SetLinesText(std::u16string_view(crlfText)); }
     // Empties the text: no change notification.
     void Clear();
+    // Measures of a font for this view's rows, to be learned from a text's first lines
+    // (on any one thread) while the rest is read, and given back before that font and text
+    // are set: counting the text's rows then finds them done.
+    TMemoRowCounter::Measures RowMeasuresFor(const QFont& font) const;
+    void TakeRowMeasures(TMemoRowCounter::Measures&& measures) { counter_.TakeMeasures(std::move(measures)); }
 
     long long SelStart() const { return std::min(anchor_, caret_); }
     long long SelLength() const { return std::max(anchor_, caret_) - SelStart(); }

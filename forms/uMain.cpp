@@ -299,6 +299,9 @@ void TfrmMain::LoadFile(const QString& AFileName)
                                              ProgressText(QStringLiteral("Otevírání souboru %1…"), AFileName));
     std::exception_ptr failure;
     TextFileLoad::Found found;
+    // The rows of the file's first lines are measured while the rest is read and decoded,
+    // so that counting the rows of the whole text finds them done.
+    TMemoRowCounter::Measures measures = Memo1->RowMeasuresFor(LoadedTextFont().Font);
     try {
         // Read and decoded beside the window, which stays painted; filled into the editor
         // here. Meanwhile nothing may edit the text that the file is about to replace.
@@ -309,7 +312,12 @@ void TfrmMain::LoadFile(const QString& AFileName)
         std::unique_ptr<TextFileLoad> load = std::move(loadAhead_);
         if (!load || load->FileName() != name)
             load = std::make_unique<TextFileLoad>(name);
-        progress->Run(0, 0.8, [&](const ProgressFn& report) { found = load->Take(report); });
+        progress->Run(0, 0.8, [&](const ProgressFn& report) {
+            found =
+                load->Take(report, [&measures](std::u16string_view firstLines, const std::function<bool()>& loaded) {
+                    measures.Learn(firstLines, loaded);
+                });
+        });
         failure = found.failure;
     } catch (...) {
         failure = std::current_exception();
@@ -323,7 +331,7 @@ void TfrmMain::LoadFile(const QString& AFileName)
     if (!failure) {
         try {
             // The rows are counted inside: the bar moves on, nothing else may run.
-            ShowLoadedText(std::move(found.loaded.text), [&progress](double counted) {
+            ShowLoadedText(std::move(found.loaded.text), std::move(measures), [&progress](double counted) {
                 if (progress)
                     progress->Paint(0.8 + 0.2 * counted);
             });
@@ -364,13 +372,20 @@ void TfrmMain::TakeEncoding(const DetectedEncoding& detected)
     FHasBOM = detected.hasBOM;
 }
 
-void TfrmMain::ShowLoadedText(std::u16string&& text, const std::function<void(double)>& counted)
+TFont TfrmMain::LoadedTextFont() const
 {
-    // The font goes in before the text, so the rows are laid out once, in it.
     TFont font = Memo1->Font();
     font.Font.setFamilies({QStringLiteral("Consolas")});
     font.Font.setPointSize(10);
-    Memo1->SetFont(font);
+    return font;
+}
+
+void TfrmMain::ShowLoadedText(std::u16string&& text, TMemoRowCounter::Measures&& measures,
+                              const std::function<void(double)>& counted)
+{
+    // The font goes in before the text, so the rows are laid out once, in it.
+    Memo1->TakeRowMeasures(std::move(measures));
+    Memo1->SetFont(LoadedTextFont());
     Memo1->SetLinesText(std::move(text), counted);
     Memo1->SetModified(false);
 }

@@ -112,9 +112,12 @@ private:
     void LoadFile(const QString& AFileName);
     // The encoding and mark of a file that was read; nothing when none was detected.
     void TakeEncoding(const ardelka::DetectedEncoding& detected);
-    // The loaded text into the editor, in the font of every load; clears the modified flag.
-    // counted is told how far the rows' count has come.
-    void ShowLoadedText(std::u16string&& text, const std::function<void(double)>& counted);
+    // The font every load shows its text in.
+    TFont LoadedTextFont() const;
+    // The loaded text into the editor, in that font; clears the modified flag. measures
+    // are those of the font learned ahead; counted is told how far the rows' count has come.
+    void ShowLoadedText(std::u16string&& text, TMemoRowCounter::Measures&& measures,
+                        const std::function<void(double)>& counted);
     // Writes the editor's text as it stands now in the document's encoding (SaveTextFile:
     // unset writes ANSI, UTF-8 carries its mark when hasBOM is true). True when the editor
     // still holds exactly the text written: nothing edited it meanwhile.

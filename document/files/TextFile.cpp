@@ -1,5 +1,6 @@
 #include "TextFile.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "Files.h"
@@ -48,9 +49,38 @@ SpecialBytes CountSpecialBytes(ByteView bytes)
     return found;
 }
 
+// The lines that end within the first kFirstLinesBytes, decoded; empty where none ends
+// there or they do not decode. A break is an LF in any of the encodings read (no trail
+// byte of a double-byte code page is one), found as a whole unit in UTF-16.
+std::u16string FirstLines(ByteView bytes, const TEncoding* encoding)
+{
+    const ByteView head = bytes.first(std::min(bytes.size(), kFirstLinesBytes));
+    const bool little = encoding == TEncoding::Unicode();
+    const bool big = encoding == TEncoding::BigEndianUnicode();
+    std::size_t end = 0; // past the last break
+    for (std::size_t i = head.size(); i-- > 0 && end == 0;) {
+        if (head[i] != '\n')
+            continue;
+        if (little && i % 2 == 0 && i + 1 < head.size() && head[i + 1] == 0)
+            end = i + 2;
+        else if (big && i % 2 == 1 && head[i - 1] == 0)
+            end = i + 1;
+        else if (!little && !big)
+            end = i + 1;
+    }
+    if (end == 0)
+        return {};
+    try {
+        return encoding->GetString(head.first(end));
+    } catch (const EEncodingError&) {
+        return {};
+    }
+}
+
 } // namespace
 
-LoadedText LoadTextFile(std::u16string_view fileName, DetectedEncoding* detected, const ProgressFn& progress)
+LoadedText LoadTextFile(std::u16string_view fileName, DetectedEncoding* detected, const ProgressFn& progress,
+                        const std::function<void(std::u16string&&)>& firstLines)
 {
     LoadedText loaded;
     std::uint64_t size = 0;
@@ -79,6 +109,11 @@ LoadedText LoadTextFile(std::u16string_view fileName, DetectedEncoding* detected
         if (special.zero && (found.encoding == TEncoding::UTF8() || found.encoding == TEncoding::ANSI()) &&
             !DropAfterNuls(buffer, found.encoding == TEncoding::UTF8()))
             throw EEncodingError(kNoMappingMessage);
+        if (firstLines) {
+            std::u16string lines = FirstLines(buffer, found.encoding);
+            if (!lines.empty())
+                firstLines(std::move(lines));
+        }
         // Room for every break to become CR LF in place: the text is never held twice.
         loaded.text = found.encoding->GetString(buffer, special.breaks + 2);
         tell(size + size / 2);
@@ -99,8 +134,14 @@ TextFileLoad::TextFileLoad(std::u16string fileName) : fileName_(std::move(fileNa
     thread_ = std::thread([this] {
         Found found;
         try {
-            found.loaded = LoadTextFile(fileName_, &found.detected,
-                                        [this](std::uint64_t done, std::uint64_t total) { Tell(done, total); });
+            found.loaded = LoadTextFile(
+                fileName_, &found.detected, [this](std::uint64_t done, std::uint64_t total) { Tell(done, total); },
+                [this](std::u16string&& lines) {
+                    const std::lock_guard<std::mutex> lock(mutex_);
+                    firstLines_ = std::move(lines);
+                    firstLinesThere_ = true;
+                    finished_.notify_all();
+                });
         } catch (...) {
             found.failure = std::current_exception();
         }
@@ -109,6 +150,7 @@ TextFileLoad::TextFileLoad(std::u16string fileName) : fileName_(std::move(fileNa
         found_.loaded = std::move(found.loaded);
         found_.failure = found.failure;
         done_ = true;
+        loaded_ = true;
         finished_.notify_all();
     });
 }
@@ -125,7 +167,7 @@ void TextFileLoad::Tell(std::uint64_t done, std::uint64_t total)
         (*listener_)(done, total);
 }
 
-TextFileLoad::Found TextFileLoad::Take(const ProgressFn& progress)
+TextFileLoad::Found TextFileLoad::Take(const ProgressFn& progress, const Meanwhile& meanwhile)
 {
     std::vector<SaveLeftover> leftovers = FindSaveLeftovers(fileName_);
     std::unique_lock<std::mutex> lock(mutex_);
@@ -133,6 +175,15 @@ TextFileLoad::Found TextFileLoad::Take(const ProgressFn& progress)
     if (told_ && progress)
         progress(toldDone_, toldTotal_);
     listener_ = &progress;
+    if (meanwhile) {
+        finished_.wait(lock, [this] { return done_ || firstLinesThere_; });
+        if (!done_) {
+            const std::u16string lines = std::move(firstLines_);
+            lock.unlock();
+            meanwhile(lines, [this] { return loaded_.load(); });
+            lock.lock();
+        }
+    }
     finished_.wait(lock, [this] { return done_; });
     listener_ = nullptr;
     return std::move(found_);

@@ -2,8 +2,10 @@
 // A text file as the editor holds it: read whole, its encoding detected, decoded
 // and cut into the editor's CR LF lines; and the editor's text written back in
 // the document's encoding.
+#include <atomic>
 #include <condition_variable>
 #include <exception>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -36,9 +38,13 @@ struct LoadedText {
 // still learns what the file was taken for; it is left alone when the file
 // cannot be read. progress, when given, hears the load in bytes of the file, twice
 // over: the read in steps up to the size, then the decoding and the making of the
-// editor's text up to twice the size.
+// editor's text up to twice the size. firstLines, when given, receives the text of the
+// lines that end within the file's first kFirstLinesBytes, decoded (their breaks as the
+// file has them), before the rest is decoded; it is not called where none ends there
+// or they do not decode.
+inline constexpr std::size_t kFirstLinesBytes = std::size_t{256} << 10;
 LoadedText LoadTextFile(std::u16string_view fileName, DetectedEncoding* detected = nullptr,
-                        const ProgressFn& progress = {});
+                        const ProgressFn& progress = {}, const std::function<void(std::u16string&&)>& firstLines = {});
 
 // A load of a file begun on a thread of its own as soon as it is made, and taken when
 // the file is wanted: the file named on the command line is read while the window is
@@ -63,7 +69,11 @@ public:
     };
     // Waits for the load and gives what it found; called once. progress hears the load
     // as LoadTextFile tells it: at once how far it had come before the call, then the rest.
-    Found Take(const ProgressFn& progress = {});
+    // meanwhile, when given, is called on the taker's thread while the load goes on, with
+    // the file's first lines (as LoadTextFile gives them) and a test that tells when the
+    // load is done; not at all when the load is done before they are there.
+    using Meanwhile = std::function<void(std::u16string_view firstLines, const std::function<bool()>& loaded)>;
+    Found Take(const ProgressFn& progress = {}, const Meanwhile& meanwhile = {});
 
 private:
     void Tell(std::uint64_t done, std::uint64_t total);
@@ -73,6 +83,9 @@ private:
     std::mutex mutex_;
     std::condition_variable finished_;
     bool done_ = false;
+    std::atomic<bool> loaded_{false}; // done_, for the taker's test
+    std::u16string firstLines_;
+    bool firstLinesThere_ = false;
     const ProgressFn* listener_ = nullptr; // while Take waits
     bool told_ = false;
     std::uint64_t toldDone_ = 0;

@@ -165,6 +165,46 @@ TEST(MemoRowCounterTest, TwoCoresCountEveryLineAsOne)
         ASSERT_EQ(rows.RowsOf(line), counter.RowsOf(View(LineText(text, line)))) << "line " << line;
 }
 
+// Measures learned ahead from a text's first lines, on another thread, serve a count in
+// their font: it finds the runs of other scripts measured, whether the font is set after
+// them or was set before, and its rows are Qt's. Those of another font are not taken.
+TEST(MemoRowCounterTest, MeasuresLearnedAheadServeACountInTheirFontOnly)
+{
+    std::mt19937 random(2718);
+    std::u16string source = ardelka::tests::RandomEditorText(400, random);
+    source += u"\u7DE8\u96C6\u5668\u306F\u30D5\u30A1\u30A4\u30EB\r\n\uD3B8\uC9D1\uAE30\uB294 \uD30C\uC77C\uC744\r\n";
+    TextStore text;
+    text.TakeOver(std::u16string(source));
+    const QFont mono(QStringLiteral("DejaVu Sans Mono"), 10);
+    QFont italic = mono;
+    italic.setItalic(true);
+    const struct Row {
+        const char* name;
+        QFont learnedIn;
+        bool setUpBefore;
+        bool taken;
+    } rows[] = {{"the font set after them", mono, false, true},
+                {"the font set before them", mono, true, true},
+                {"another font", italic, false, false}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TMemoRowCounter::Measures measures(row.learnedIn, 80, 333.5);
+        std::async(std::launch::async, [&measures, &source] { measures.Learn(source, [] { return false; }); }).wait();
+        TMemoRowCounter counter;
+        if (row.setUpBefore) {
+            counter.SetUp({mono, 333.5, 80, true}, nullptr);
+            ASSERT_EQ(counter.RowsOf(u"a"), 1);
+        }
+        counter.TakeMeasures(std::move(measures));
+        counter.SetUp({mono, 333.5, 80, true}, nullptr);
+        ASSERT_EQ(counter.RowsOf(u"a"), 1); // measured here, or taken: no run of another script in it
+        EXPECT_EQ(counter.RunsKept() > 0, row.taken);
+        RowIndex counted;
+        counter.CountAll(text, counted);
+        ASSERT_EQ(counter.Check(text, counted), "");
+    }
+}
+
 TEST(MemoRowCounterTest, WrapOffIsOneRowALineBreakingOnlyAtLineSeparators)
 {
     TextStore text;

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -430,7 +431,9 @@ TEST_F(TextFileTest, TheLoadTellsHowFarItHasComeEveryFewMegabytes)
 }
 
 // A load begun ahead gives what the load itself gives, its failure included, and
-// tells its progress to whoever takes it, however far it had come before.
+// tells its progress to whoever takes it, however far it had come before. Its first
+// lines, if it has them before it is done, go to the taker while it goes on, with a
+// test that tells when it is done.
 TEST_F(TextFileTest, ALoadBegunAheadGivesWhatTheLoadGives)
 {
     std::string big;
@@ -449,16 +452,29 @@ TEST_F(TextFileTest, ALoadBegunAheadGivesWhatTheLoadGives)
         TextFileLoad load(Name(row.file));
         EXPECT_EQ(load.FileName(), Name(row.file));
         Heard heard;
-        const TextFileLoad::Found found = load.Take(heard.Fn());
+        std::optional<std::u16string> meanwhile;
+        const TextFileLoad::Found found =
+            load.Take(heard.Fn(), [&meanwhile](std::u16string_view lines, const std::function<bool()>& loaded) {
+                meanwhile = lines;
+                while (!loaded()) // however long the load takes
+                    std::this_thread::yield();
+            });
         EXPECT_EQ(found.leftovers.size(), row.leftovers);
         DetectedEncoding detected{nullptr, false};
         std::exception_ptr failure;
         LoadedText loaded;
+        std::optional<std::u16string> firstLines;
         try {
-            loaded = LoadTextFile(Name(row.file), &detected);
+            loaded = LoadTextFile(Name(row.file), &detected, {},
+                                  [&firstLines](std::u16string&& lines) { firstLines = std::move(lines); });
         } catch (...) {
             failure = std::current_exception();
         }
+        if (meanwhile) {
+            ASSERT_TRUE(firstLines);
+            EXPECT_TRUE(*meanwhile == *firstLines);
+        }
+        EXPECT_FALSE(row.fails && meanwhile) << "no lines from a load that fails before it has them";
         EXPECT_EQ(found.detected.encoding, detected.encoding);
         EXPECT_EQ(found.detected.hasBOM, detected.hasBOM);
         ASSERT_EQ(found.failure != nullptr, row.fails);
@@ -479,6 +495,69 @@ TEST_F(TextFileTest, ALoadBegunAheadGivesWhatTheLoadGives)
         heard.ExpectRising(2 * big.size());
         ASSERT_FALSE(heard.calls.empty());
         EXPECT_EQ(heard.calls.back().first, 2 * big.size()) << "the taker hears the end";
+    }
+}
+
+// A load hands out the lines that end within the file's first kFirstLinesBytes before
+// it decodes the rest, decoded as the whole is (a mark becomes U+FEFF), in each
+// encoding; a byte 0x0A inside a character of UTF-16 is no break. Nothing when no line
+// ends there.
+TEST_F(TextFileTest, TheFirstLinesComeDecodedBeforeTheRest)
+{
+    const auto bytes = [](const Bytes& b) { return std::string(b.begin(), b.end()); };
+    struct Row {
+        std::string name;
+        std::string content;
+        std::optional<std::u16string> firstLines;
+    };
+    std::vector<Row> rows;
+    // Numbered lines of many lengths, past the limit; in UTF-16 both U+010A and U+0A05
+    // hold a byte 0x0A.
+    const auto numbered = [&](const std::string& name, Kind kind, const std::string& preamble,
+                              const char16_t* breakUnits) {
+        Row row{name, preamble, preamble.empty() ? u"" : u"\uFEFF"};
+        bool full = false;
+        for (int i = 0; row.content.size() < kFirstLinesBytes + 1000; ++i) {
+            std::u16string line = u"\u0158\u00E1dek " + FromUtf8(std::to_string(i)) + u" \u010A\u0A05" +
+                std::u16string(static_cast<std::size_t>(i % 37), u'\u017E') + breakUnits;
+            std::string encoded;
+            if (kind == Kind::Ansi) {
+                encoded =
+                    "ANSI \x80 " + std::to_string(i) + std::string(static_cast<std::size_t>(i % 37), 'x') + "\r\n";
+                line = Ansi(encoded);
+            } else {
+                encoded = bytes(Shared(kind)->GetBytes(line));
+            }
+            full = full || row.content.size() + encoded.size() > kFirstLinesBytes;
+            if (!full)
+                *row.firstLines += line;
+            row.content += encoded;
+        }
+        rows.push_back(std::move(row));
+    };
+    numbered("UTF-8", Kind::Utf8, "", u"\r\n");
+    numbered("UTF-8 with its mark", Kind::Utf8, "\xEF\xBB\xBF", u"\r\n");
+    numbered("UTF-8, LF alone", Kind::Utf8, "", u"\n");
+    numbered("UTF-16 LE", Kind::Utf16LE, "\xFF\xFE", u"\r\n");
+    numbered("UTF-16 BE", Kind::Utf16BE, "\xFE\xFF", u"\n");
+    numbered("ANSI", Kind::Ansi, "", u"");
+    rows.push_back({"a short file: up to its last break", "a\r\nb\nc", u"a\r\nb\n"});
+    rows.push_back(
+        {"the first line longer than the limit: none", std::string(kFirstLinesBytes, 'x') + "\r\nb\r\n", std::nullopt});
+    rows.push_back({"no break at all: none", "abc", std::nullopt});
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Put("in.txt", row.content);
+        std::optional<std::u16string> given;
+        const LoadedText loaded = LoadTextFile(Name("in.txt"), nullptr, {}, [&given](std::u16string&& lines) {
+            EXPECT_FALSE(given) << "given once";
+            given = std::move(lines);
+        });
+        ASSERT_EQ(given.has_value(), row.firstLines.has_value());
+        if (given) {
+            EXPECT_EQ(ToUtf8(*given), ToUtf8(*row.firstLines));
+            EXPECT_FALSE(loaded.text.empty());
+        }
     }
 }
 
