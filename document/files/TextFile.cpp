@@ -121,8 +121,10 @@ LoadedText LoadTextFile(std::u16string_view fileName, DetectedEncoding* detected
         // never held more than once besides its text.
     }
     MakeEditorText(loaded.text, &loaded.cutAtNul);
-    // A text cut at NULs to much less than it was decoded into gives the rest back.
-    if (loaded.text.capacity() / 2 > loaded.text.size())
+    // A text cut at NULs to much less than it was decoded into gives the rest back. Other
+    // spare room is no memory: what UTF-8 decoding reserves past the text (as many units
+    // as bytes) was never touched, and copying the text away from it costs fresh pages.
+    if (loaded.cutAtNul && loaded.text.capacity() / 2 > loaded.text.size())
         loaded.text.shrink_to_fit();
     loaded.dropped = loaded.dropped || loaded.cutAtNul;
     tell(2 * size);
