@@ -34,6 +34,10 @@ for ((i = 0; i < 100; i++)); do
   xdpyinfo -display "$display" >/dev/null 2>&1 && break
   sleep 0.1
 done
+if ! xdpyinfo -display "$display" >/dev/null 2>&1; then
+  echo "$0: the virtual display $display never answered" >&2
+  exit 1
+fi
 sleep 0.5 # and has settled
 
 ticks=$(getconf CLK_TCK)
@@ -56,7 +60,12 @@ for ((run = 1; run <= runs; run++)); do
   while :; do
     sleep 0.01
     c=$(cpu_of $pid)
-    [ "$c" -lt 0 ] && break
+    if [ "$c" -lt 0 ]; then # a program that ended before it was idle measured nothing
+      status=0
+      wait $pid 2>/dev/null || status=$?
+      echo "$0: run $run: the program ended before it was idle (exit status $status)" >&2
+      exit 1
+    fi
     times+=("$(now_ms)") cpus+=("$c")
     n=${#times[@]}
     for ((i = n - 1; i > 0 && times[n - 1] - times[i] < 1000; i--)); do :; done
