@@ -101,6 +101,9 @@ void TMemoRowCounter::TakeMeasures(Measures&& measures)
 
 void TMemoRowCounter::Measures::Learn(std::u16string_view text, const std::function<bool()>& enough)
 {
+    // Empty lines need no measures: a text of them is counted without the font.
+    if (text.find_first_not_of(u"\r\n") == std::u16string_view::npos)
+        return;
     if (!measured_) {
         predictor_.Measure(font_, false);
         bounds_.Measure(font_, tabStop_);
