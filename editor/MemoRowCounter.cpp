@@ -95,7 +95,7 @@ void TMemoRowCounter::TakeMeasures(Measures&& measures)
 {
     ahead_ = std::make_unique<Measures>(std::move(measures));
     // The font is the setting's already: the next count takes them, which know the text to come.
-    if (ahead_->font_ == setting_.font && ahead_->tabStop_ == setting_.tabStop)
+    if (ahead_->measured_ && ahead_->font_ == setting_.font && ahead_->tabStop_ == setting_.tabStop)
         measured_ = false;
 }
 
