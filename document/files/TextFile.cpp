@@ -182,7 +182,14 @@ TextFileLoad::Found TextFileLoad::Take(const ProgressFn& progress, const Meanwhi
         if (!done_) {
             const std::u16string lines = std::move(firstLines_);
             lock.unlock();
-            meanwhile(lines, [this] { return loaded_.load(); });
+            try {
+                meanwhile(lines, [this] { return loaded_.load(); });
+            } catch (...) {
+                // The load goes on, and must tell no one who has gone.
+                lock.lock();
+                listener_ = nullptr;
+                throw;
+            }
             lock.lock();
         }
     }

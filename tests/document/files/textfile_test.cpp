@@ -5,7 +5,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <utility>
@@ -495,6 +497,33 @@ TEST_F(TextFileTest, ALoadBegunAheadGivesWhatTheLoadGives)
         heard.ExpectRising(2 * big.size());
         ASSERT_FALSE(heard.calls.empty());
         EXPECT_EQ(heard.calls.back().first, 2 * big.size()) << "the taker hears the end";
+    }
+}
+
+// A taker whose work on the first lines fails gets that failure, and the load, which
+// goes on until it is dropped, tells it nothing more.
+TEST_F(TextFileTest, ATakerWhoseWorkOnTheFirstLinesFailsHearsNoMore)
+{
+    std::string big;
+    while (big.size() < 2 * kProgressStep)
+        big += "Příliš žluťoučký kůň úpěl ďábelské ódy.\n";
+    Put("big.txt", big);
+    auto load = std::make_unique<TextFileLoad>(Name("big.txt"));
+    Heard heard;
+    bool failed = false;
+    try {
+        (void)load->Take(
+            heard.Fn(), [](std::u16string_view, const std::function<bool()>&) { throw std::runtime_error("no room"); });
+    } catch (const std::runtime_error&) {
+        failed = true;
+    }
+    const std::size_t heardBefore = heard.calls.size();
+    load.reset(); // waits for the load
+    if (failed) {
+        EXPECT_EQ(heard.calls.size(), heardBefore);
+    } else { // the load was done before its first lines were there: nothing was asked of the taker
+        ASSERT_FALSE(heard.calls.empty());
+        EXPECT_EQ(heard.calls.back().first, 2 * big.size());
     }
 }
 
